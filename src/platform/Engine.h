@@ -1,0 +1,263 @@
+#pragma once
+// The running game: its scene objects, the frame loop, game time, timed routines, scenes,
+// and the services components reach (preference store, random numbers, logs, input, haptics,
+// the publisher SDK, and the systems such as physics that take part in the frame).
+//
+// One frame, in this order (see docs/architecture.md):
+//   1. start hooks due
+//   2. fixed steps owed by the fixed clock (0.02 s of game time each): physics-step hooks, then
+//      the systems' FixedStep (the physics simulation, which delivers trigger and collision hooks)
+//   3. start hooks of objects created during the fixed steps
+//   4. systems' PreFrame
+//   5. frame hooks
+//   6. timed routines and repeating calls due
+//   7. systems' PostRoutines
+//   8. late-frame hooks
+//   9. systems' PostLateFrame (drawing)
+//  10. end of frame: destructions due, then a requested scene load, then the preference store
+//      is saved if it changed, then the systems' EndOfFrame, then the input's frame edges clear.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/PrefsStore.h"
+#include "platform/Random.h"
+#include "platform/Resource.h"
+#include "platform/Routine.h"
+#include "platform/Services.h"
+
+namespace bl {
+
+struct SceneError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct EngineConfig {
+    std::string assetsDir;          // where scenes, templates and resources live
+    uint64_t seed = 1;              // the one random generator's seed
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 0.3333333f;  // fixed steps owed per frame are capped by this much time
+    bool quietErrors = false;       // do not echo errors to stderr
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig cfg = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const EngineConfig& config() const { return cfg_; }
+
+    // ---- The frame ----
+    // Runs one frame that advances unscaled time by dt seconds.
+    void Frame(float dt);
+    uint64_t frameCount() const { return frame_; }
+
+    // ---- Time ----
+    float time() const { return static_cast<float>(time_); }  // game time (scaled) at this frame
+    double timeExact() const { return time_; }
+    float deltaTime() const { return inFixedStep_ ? cfg_.fixedDeltaTime : deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDelta_; }
+    float fixedDeltaTime() const { return cfg_.fixedDeltaTime; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    float audioVolume() const { return audioVolume_; }
+    void setAudioVolume(float v) { audioVolume_ = v; }
+    bool inFixedStep() const { return inFixedStep_; }
+
+    // ---- Objects ----
+    // A new empty object, active, under parent (or a root).
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    // A copy of a template or of a live object. References inside the original's hierarchy
+    // point to the copy's own objects. The copy's creation and enable hooks run before this returns.
+    GameObject* Instantiate(GameObject* original, Vec3 position, Quat rotation, GameObject* parent = nullptr);
+    GameObject* Instantiate(GameObject* original, GameObject* parent = nullptr);
+    // Adds a component to a live object, running its hooks as a scene object's would.
+    Component* AddComponent(GameObject* o, const TypeInfo& t);
+    // Destroys the object (and its children) at the end of the frame, or after delay seconds of game time.
+    void Destroy(GameObject* o, float delay = 0.0f);
+    void Destroy(Component* c);
+
+    // ---- Lookups ----
+    // All active objects with the tag, in creation order. Costs the number of objects with that tag.
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    size_t CountWithTag(const std::string& tag) const;  // active ones
+    GameObject* FindWithTag(const std::string& tag) const;  // first active, or nullptr
+    // The first active object with that name (inactive included when asked), in creation order.
+    GameObject* Find(const std::string& name, bool includeInactive = false) const;
+    // Every live object in creation order (including inactive ones).
+    const std::vector<GameObject*>& allObjects() const { return all_; }
+    std::vector<GameObject*> roots() const;
+    // Active and enabled components of a type, in creation order.
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> out;
+        for (Component* c : comps_)
+            if (c && c->isActiveAndEnabled())
+                if (auto* p = dynamic_cast<T*>(c)) out.push_back(p);
+        return out;
+    }
+    template <class T>
+    T* FindObjectOfType() const {
+        for (Component* c : comps_)
+            if (c && c->isActiveAndEnabled())
+                if (auto* p = dynamic_cast<T*>(c)) return p;
+        return nullptr;
+    }
+
+    // ---- Operations by name ("GameManager.StartTheGame") ----
+    // Calls the operation on the first active component of that type. False when none was found.
+    bool CallOperation(const std::string& typeDotOp, const Arg& arg = {});
+
+    // ---- Scenes ----
+    // The build list: index 0 the boot scene, then the worlds; plus named scenes.
+    void setBuildList(std::vector<std::string> indexed, std::map<std::string, std::string> named);
+    void loadBuildList();  // assets/build.json
+    // Requests a scene load; it happens at the end of the frame. Unknown scenes are logged and ignored.
+    void LoadScene(int buildIndex);
+    void LoadScene(const std::string& name);
+    // Loads a scene file now, replacing the current scene (for hosts and tests). Throws SceneError
+    // and leaves the current scene untouched when the file is broken.
+    void LoadSceneNow(const std::string& pathOrName);
+    const std::string& sceneName() const { return sceneName_; }
+    int sceneIndex() const { return sceneIndex_; }
+    std::string resolveScenePath(const std::string& nameOrPath) const;
+    const std::vector<std::string>& buildList() const { return buildIndexed_; }
+    // A template (prefab) by path relative to the assets folder, loaded once.
+    GameObject* Template(const std::string& path);
+
+    // ---- Services ----
+    PrefsStore& prefs() { return prefs_; }
+    Random& random() { return random_; }
+    ErrorLog& log() { return log_; }
+    EventLog& events() { return events_; }
+    Input& input() { return input_; }
+    Resources& resources() { return resources_; }
+    IHaptics& haptics() { return *haptics_; }
+    ISdk& sdk() { return *sdk_; }
+    void setHaptics(std::unique_ptr<IHaptics> h) { haptics_ = std::move(h); }
+    void setSdk(std::unique_ptr<ISdk> s) { sdk_ = std::move(s); }
+    // Records an event with the current frame and game time.
+    void record(const std::string& kind, Json data);
+
+    EngineSystem* addSystem(std::unique_ptr<EngineSystem> s);
+    template <class T>
+    T* system() const {
+        for (auto& s : systems_)
+            if (auto* p = dynamic_cast<T*>(s.get())) return p;
+        return nullptr;
+    }
+    // The system of type T, created on first use.
+    template <class T>
+    T& systemOrCreate() {
+        if (T* s = system<T>()) return *s;
+        return *static_cast<T*>(addSystem(std::make_unique<T>()));
+    }
+
+    // ---- For components and the scene loader ----
+    void startRoutine(Component* owner, Routine r, const std::string& name);
+    void stopRoutines(Component* owner, const std::string* name);  // nullptr: all
+    size_t runningRoutines(const Component* owner, const std::string& name) const;
+    void invoke(Component* owner, const std::string& op, float delay, float interval);
+    void cancelInvoke(Component* owner, const std::string* op);
+    bool isInvoking(const Component* owner, const std::string& op) const;
+    void onTagChanged(GameObject* o, const std::string& oldTag);
+    void onNameChanged(GameObject* o, const std::string& oldName);
+    void onActiveChanged(GameObject* o);
+    void onComponentEnabled(Component* c, bool on);
+    // Adopts a detached hierarchy built by the scene loader or a copy: registers every object and
+    // component, then runs creation and enable hooks (pre-order) where active.
+    GameObject* adopt(std::unique_ptr<GameObject> root, GameObject* parent);
+    uint64_t nextSerial() { return ++serialCounter_; }
+
+private:
+    struct Invocation {
+        Component* owner;
+        std::weak_ptr<char> alive;
+        std::string op;
+        double due;
+        float interval;  // < 0: once
+        bool cancelled = false;
+    };
+    struct PendingDestroy {
+        GameObject* obj;
+        std::weak_ptr<char> alive;
+        double due;
+    };
+
+    void runStarts();
+    void runFixedSteps();
+    void runRoutines();
+    void runInvocations();
+    void endOfFrame();
+    void registerTree(GameObject* o, bool wakeHooks);
+    void wake(GameObject* o);
+    void activate(GameObject* o);
+    void deactivate(GameObject* o);
+    void destroyNow(GameObject* o);
+    void unregisterTree(GameObject* o);
+    void destroyAll();
+    void compact();
+    void queueStart(Component* c);
+    std::unique_ptr<GameObject> detachRoot(GameObject* o);
+    std::unique_ptr<GameObject> cloneDetached(const GameObject* original);
+    friend class GameObject;
+
+    EngineConfig cfg_;
+    uint64_t frame_ = 0;
+    double time_ = 0.0;
+    double fixedTime_ = 0.0;
+    double fixedAccumulator_ = 0.0;
+    float deltaTime_ = 0.0f;
+    float unscaledDelta_ = 0.0f;
+    float timeScale_ = 1.0f;
+    float audioVolume_ = 1.0f;
+    bool inFixedStep_ = false;
+    uint64_t serialCounter_ = 0;
+
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<GameObject*> all_;    // creation order; nulls are compacted at the end of the frame
+    std::vector<Component*> comps_;   // creation order; nulls are compacted at the end of the frame
+    bool needsCompact_ = false;
+    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;   // creation order
+    std::unordered_map<std::string, std::vector<GameObject*>> byName_;  // creation order
+    std::vector<Component*> pendingStart_;
+    std::vector<std::unique_ptr<RoutineSlot>> routines_;
+    std::vector<Invocation> invocations_;
+    std::vector<PendingDestroy> pendingDestroy_;
+    std::vector<std::pair<Component*, std::weak_ptr<char>>> pendingComponentDestroy_;
+    std::unordered_set<GameObject*> dyingObjs_;
+    std::unordered_set<Component*> dyingComps_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+
+    std::vector<std::string> buildIndexed_;
+    std::map<std::string, std::string> buildNamed_;
+    std::string pendingScene_;
+    std::string sceneName_;
+    int sceneIndex_ = -1;
+    std::map<std::string, std::unique_ptr<GameObject>> templates_;
+    std::vector<std::string> templateLoading_;
+
+    PrefsStore prefs_;
+    Random random_;
+    ErrorLog log_;
+    EventLog events_;
+    Input input_;
+    Resources resources_;
+    std::unique_ptr<IHaptics> haptics_;
+    std::unique_ptr<ISdk> sdk_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    friend class SceneLoader;
+};
+
+}  // namespace bl

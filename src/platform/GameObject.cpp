@@ -1,0 +1,137 @@
+#include "platform/GameObject.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+
+namespace bl {
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::~GameObject() = default;
+
+void GameObject::setName(const std::string& n) {
+    if (n == name_) return;
+    std::string old = name_;
+    name_ = n;
+    if (live_) engine_->onNameChanged(this, old);
+}
+
+void GameObject::setTag(const std::string& t) {
+    if (t == tag_) return;
+    std::string old = tag_;
+    tag_ = t;
+    if (live_) engine_->onTagChanged(this, old);
+}
+
+void GameObject::SetActive(bool on) {
+    if (activeSelf_ == on) return;
+    activeSelf_ = on;
+    if (live_) {
+        engine_->onActiveChanged(this);
+    } else {
+        refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
+    }
+}
+
+void GameObject::refreshActive(bool parentActive) {
+    activeInHierarchy_ = parentActive && activeSelf_;
+    for (auto& c : children_) c->refreshActive(activeInHierarchy_);
+}
+
+GameObject* GameObject::root() {
+    GameObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return o;
+}
+
+GameObject* GameObject::FindChild(const std::string& n) const {
+    for (auto& c : children_)
+        if (c->name_ == n) return c.get();
+    return nullptr;
+}
+
+void GameObject::SetParent(GameObject* p, bool worldStays) {
+    if (p == parent_) return;
+    for (GameObject* a = p; a; a = a->parent_)
+        if (a == this) return;  // would make a cycle
+    if (p && p->live_ != live_) return;  // live objects and stored templates never mix
+    if (!parent_ && !live_) return;      // a detached template root is owned by its holder
+    if (!p && !live_) return;            // and a template child has no root list to go to
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossyScale();
+    std::unique_ptr<GameObject> self;
+    if (parent_) {
+        auto& sib = parent_->children_;
+        auto it = std::find_if(sib.begin(), sib.end(), [this](auto& u) { return u.get() == this; });
+        self = std::move(*it);
+        sib.erase(it);
+    } else if (live_) {
+        self = engine_->detachRoot(this);
+    }
+    parent_ = p;
+    if (p) {
+        p->children_.push_back(std::move(self));
+    } else if (live_) {
+        engine_->roots_.push_back(std::move(self));
+    }
+    if (worldStays) {
+        setPosition(wp);
+        setRotation(wr);
+        Vec3 ps = p ? p->lossyScale() : Vec3::one();
+        localScale = {ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0};
+    }
+    if (live_) engine_->onActiveChanged(this);
+    else refreshActive(p ? p->activeInHierarchy_ : true);
+}
+
+Vec3 GameObject::TransformPoint(Vec3 p) const {
+    Vec3 local = localPosition + localRotation * Scale(localScale, p);
+    return parent_ ? parent_->TransformPoint(local) : local;
+}
+
+Vec3 GameObject::InverseTransformPoint(Vec3 p) const {
+    Vec3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Vec3 v = Inverse(localRotation) * (inParent - localPosition);
+    return {localScale.x != 0 ? v.x / localScale.x : 0, localScale.y != 0 ? v.y / localScale.y : 0,
+            localScale.z != 0 ? v.z / localScale.z : 0};
+}
+
+Vec3 GameObject::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+
+void GameObject::setPosition(Vec3 p) { localPosition = parent_ ? parent_->InverseTransformPoint(p) : p; }
+
+Quat GameObject::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+
+void GameObject::setRotation(Quat q) {
+    localRotation = parent_ ? (Inverse(parent_->rotation()) * q).normalized() : q;
+}
+
+Vec3 GameObject::lossyScale() const {
+    return parent_ ? Scale(parent_->lossyScale(), localScale) : localScale;
+}
+
+void GameObject::LookAt(Vec3 target, Vec3 upv) {
+    Vec3 d = target - position();
+    if (d.sqrMagnitude() < 1e-12f) return;
+    setRotation(LookRotation(d, upv));
+}
+
+void GameObject::Rotate(Vec3 e) { localRotation = (localRotation * Euler(e)).normalized(); }
+
+Component* GameObject::AddComponent(const TypeInfo& t) {
+    if (live_) return engine_->AddComponent(this, t);
+    if (!t.create) return nullptr;
+    auto c = t.create();
+    c->owner_ = this;
+    components_.push_back(std::move(c));
+    return components_.back().get();
+}
+
+Component* GameObject::GetComponent(const TypeInfo& t) const {
+    for (auto& c : components_)
+        if (!c->destroyed_ && c->type().isA(t)) return c.get();
+    return nullptr;
+}
+
+}  // namespace bl

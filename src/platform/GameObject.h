@@ -1,0 +1,152 @@
+#pragma once
+// A scene object: name, tag, layer, active flags, its place in the hierarchy, its transform
+// and the components attached to it. Objects own their children.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace bl {
+
+class Engine;
+
+class GameObject : public EngineObject {
+public:
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject() override;
+
+    // Identity.
+    const std::string& name() const { return name_; }
+    void setName(const std::string& n);
+    const std::string& tag() const { return tag_; }
+    void setTag(const std::string& t);
+    bool CompareTag(const std::string& t) const { return tag_ == t; }
+    int layer = 0;
+    uint64_t serial() const { return serial_; }  // creation order within the engine
+    Engine* engine() const { return engine_; }
+    bool isTemplate() const { return engine_ == nullptr; }  // a stored template, never run
+    bool destroyed() const { return destroyRequested_; }
+
+    // Activity.
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool on);
+
+    // Hierarchy.
+    GameObject* parent() const { return parent_; }
+    size_t childCount() const { return children_.size(); }
+    GameObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    // Reparents under p (nullptr: a root). worldStays keeps the world placement.
+    void SetParent(GameObject* p, bool worldStays = true);
+    GameObject* FindChild(const std::string& n) const;  // direct child by name, active or not
+    GameObject* root();
+
+    // Transform: local values.
+    Vec3 localPosition;
+    Quat localRotation;
+    Vec3 localScale{1, 1, 1};
+    Vec3 localEulerAngles() const { return localRotation.eulerAngles(); }
+    void setLocalEulerAngles(Vec3 e) { localRotation = Euler(e); }
+
+    // Transform: world values, composed through the parents.
+    Vec3 position() const;
+    void setPosition(Vec3 p);
+    Quat rotation() const;
+    void setRotation(Quat q);
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(Vec3 e) { setRotation(Euler(e)); }
+    Vec3 lossyScale() const;
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    Vec3 TransformPoint(Vec3 p) const;
+    Vec3 InverseTransformPoint(Vec3 p) const;
+    Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(Vec3 d) const { return Inverse(rotation()) * d; }
+    void LookAt(Vec3 target, Vec3 up = Vec3::up());
+    void Rotate(Vec3 eulerDegrees);  // about the object's own axes
+    void Translate(Vec3 d) { setPosition(position() + d); }  // in world space
+
+    // Components.
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    Component* AddComponent(const TypeInfo& t);
+    template <class T>
+    T* AddComponent() {
+        return static_cast<T*>(AddComponent(T::StaticType()));
+    }
+    Component* GetComponent(const TypeInfo& t) const;
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        return out;
+    }
+    // On this object or its descendants, depth first; inactive objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_ && !isTemplate()) return nullptr;
+        if (auto* p = GetComponent<T>()) return p;
+        for (auto& ch : children_)
+            if (auto* p = ch->GetComponentInChildren<T>(includeInactive)) return p;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        collect<T>(out, includeInactive);
+        return out;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (auto* p = o->GetComponent<T>()) return p;
+        return nullptr;
+    }
+
+private:
+    friend class Engine;
+    friend class Component;
+    friend class SceneLoader;
+    template <class T>
+    void collect(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy_ && !isTemplate()) return;
+        for (auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        for (auto& ch : children_) ch->template collect<T>(out, includeInactive);
+    }
+    void refreshActive(bool parentActive);
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    Engine* engine_ = nullptr;
+    uint64_t serial_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyRequested_ = false;
+    bool live_ = false;  // part of the running engine (hooks may run)
+    GameObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+
+}  // namespace bl

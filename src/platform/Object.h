@@ -1,0 +1,54 @@
+#pragma once
+// Base of everything a field can reference (scene objects, components, shared resources),
+// and the weak reference that reads as null once its target is destroyed.
+#include <memory>
+#include <string>
+
+namespace bl {
+
+class EngineObject {
+public:
+    EngineObject() : alive_(std::make_shared<char>(0)) {}
+    EngineObject(const EngineObject&) = delete;
+    EngineObject& operator=(const EngineObject&) = delete;
+    virtual ~EngineObject() = default;
+
+    const std::weak_ptr<char> token() const { return alive_; }
+    bool alive() const { return alive_ != nullptr; }
+
+private:
+    friend class Engine;
+    // Called when the object is destroyed: every reference to it reads null from now on.
+    void expire() { alive_.reset(); }
+
+public:
+
+private:
+    std::shared_ptr<char> alive_;
+};
+
+// A reference to an engine object that becomes null when the object is destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : p_(p) {
+        if (p) tok_ = static_cast<const EngineObject*>(p)->token();
+    }
+    template <class U>
+    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+
+    T* get() const { return (p_ && !tok_.expired()) ? p_ : nullptr; }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* o) const { return get() == o; }
+
+private:
+    std::weak_ptr<char> tok_;
+    T* p_ = nullptr;
+};
+
+}  // namespace bl

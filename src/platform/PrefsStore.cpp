@@ -1,0 +1,425 @@
+#include "platform/PrefsStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+
+namespace bl {
+
+namespace {
+
+constexpr const char* kFormatTag = "busload-prefs";
+constexpr int kVersion = 1;
+// A store holds a few dozen keys; anything this large is not one of ours.
+constexpr size_t kMaxFileSize = 16u << 20;
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult ReadFile(const std::string& path, std::string& out, std::string& error) {
+    out.clear();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
+        error = "cannot open: " + ErrnoText(errno);
+        return ReadResult::Failed;
+    }
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "cannot read: " + ErrnoText(errno);
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        if (n == 0) break;
+        out.append(buf, static_cast<size_t>(n));
+        if (out.size() > kMaxFileSize) {
+            error = "larger than " + std::to_string(kMaxFileSize) + " bytes";
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+    }
+    ::close(fd);
+    return ReadResult::Ok;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Writes `data` to `path` (created or truncated) and flushes it to the disk.
+bool WriteDurable(const std::string& path, const std::string& data, std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot create " + path + ": " + ErrnoText(errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "cannot write " + path + ": " + ErrnoText(errno);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        error = "cannot flush " + path + ": " + ErrnoText(errno);
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = "cannot close " + path + ": " + ErrnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+bool Rename(const std::string& from, const std::string& to, std::string& error) {
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    error = "cannot rename " + from + " to " + to + ": " + ErrnoText(errno);
+    return false;
+}
+
+// Makes the renames inside a directory durable.
+bool SyncDir(const std::string& dir, std::string& error) {
+    const std::string d = dir.empty() ? "." : dir;
+    int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open directory " + d + ": " + ErrnoText(errno);
+        return false;
+    }
+    int rc = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    // Some file systems cannot sync a directory; the data itself is already on the disk.
+    if (rc != 0 && err != EINVAL && err != ENOTSUP) {
+        error = "cannot flush directory " + d + ": " + ErrnoText(err);
+        return false;
+    }
+    return true;
+}
+
+std::string ParentDir(const std::string& path) {
+    return std::filesystem::path(path).parent_path().string();
+}
+
+// The number written for a float: the shortest decimal that reads back as the same float,
+// so files stay readable ("0.1", not "0.10000000149011612") and every value round-trips
+// exactly. Falls back to the float's exact value as a double, which always round-trips.
+double FloatToJsonNumber(float f) {
+    char buf[64];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+        double d = std::strtod(buf, nullptr);
+        if (std::fabs(d) <= FLT_MAX && static_cast<float>(d) == f && std::signbit(d) == std::signbit(f)) return d;
+    }
+    return static_cast<double>(f);
+}
+
+// JSON has no infinities or NaN: they are written as these strings.
+constexpr const char* kNaN = "NaN";
+constexpr const char* kInf = "Infinity";
+constexpr const char* kNegInf = "-Infinity";
+
+bool ReadFloat(const nlohmann::json& v, float& out) {
+    if (v.is_string()) {
+        const std::string& s = v.get_ref<const std::string&>();
+        if (s == kNaN) out = std::numeric_limits<float>::quiet_NaN();
+        else if (s == kInf) out = std::numeric_limits<float>::infinity();
+        else if (s == kNegInf) out = -std::numeric_limits<float>::infinity();
+        else return false;
+        return true;
+    }
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool ReadInt(const nlohmann::json& v, int& out) {
+    if (v.is_number_unsigned()) {
+        uint64_t u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(INT_MAX)) return false;
+        out = static_cast<int>(u);
+        return true;
+    }
+    if (v.is_number_integer()) {
+        int64_t i = v.get<int64_t>();
+        if (i < INT_MIN || i > INT_MAX) return false;
+        out = static_cast<int>(i);
+        return true;
+    }
+    return false;
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+int PrefsStore::GetInt(const std::string& key) const {
+    auto it = ints_.find(key);
+    return it == ints_.end() ? 0 : it->second;
+}
+
+float PrefsStore::GetFloat(const std::string& key) const {
+    auto it = floats_.find(key);
+    return it == floats_.end() ? 0.0f : it->second;
+}
+
+void PrefsStore::SetInt(const std::string& key, int value) {
+    if (floats_.erase(key) > 0) dirty_ = true;
+    auto [it, inserted] = ints_.try_emplace(key, value);
+    if (inserted || it->second != value) {
+        it->second = value;
+        dirty_ = true;
+    }
+}
+
+void PrefsStore::SetFloat(const std::string& key, float value) {
+    if (ints_.erase(key) > 0) dirty_ = true;
+    auto [it, inserted] = floats_.try_emplace(key, value);
+    if (inserted || !SameBits(it->second, value)) {
+        it->second = value;
+        dirty_ = true;
+    }
+}
+
+bool PrefsStore::HasKey(const std::string& key) const {
+    return ints_.count(key) > 0 || floats_.count(key) > 0;
+}
+
+void PrefsStore::clear() {
+    if (!ints_.empty() || !floats_.empty()) dirty_ = true;
+    ints_.clear();
+    floats_.clear();
+}
+
+std::string PrefsStore::serialize() const {
+    nlohmann::ordered_json root;
+    root["format"] = kFormatTag;
+    root["version"] = kVersion;
+    nlohmann::ordered_json ints = nlohmann::ordered_json::object();
+    for (const auto& [k, v] : ints_) ints[k] = v;
+    nlohmann::ordered_json floats = nlohmann::ordered_json::object();
+    for (const auto& [k, v] : floats_) {
+        if (std::isnan(v)) floats[k] = kNaN;
+        else if (std::isinf(v)) floats[k] = v > 0 ? kInf : kNegInf;
+        else floats[k] = FloatToJsonNumber(v);
+    }
+    root["ints"] = std::move(ints);
+    root["floats"] = std::move(floats);
+    // Keys that are not valid UTF-8 cannot be written as JSON text; their bad bytes are
+    // replaced rather than failing the whole save.
+    return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+bool PrefsStore::deserialize(const std::string& text, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    nlohmann::json root;
+    try {
+        root = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& e) {
+        std::string what = e.what();
+        // Drop the library's "[json.exception.parse_error.101] " prefix.
+        auto close = what.find("] ");
+        if (what.rfind("[json.exception.", 0) == 0 && close != std::string::npos) what = what.substr(close + 2);
+        return fail("bad JSON: " + what);
+    }
+    if (!root.is_object()) return fail("not a JSON object");
+    auto format = root.find("format");
+    if (format == root.end() || !format->is_string() || format->get_ref<const std::string&>() != kFormatTag)
+        return fail(std::string("\"format\" is not \"") + kFormatTag + "\"");
+    auto version = root.find("version");
+    if (version == root.end() || !version->is_number_integer() || version->get<int64_t>() != kVersion)
+        return fail("unsupported \"version\" (expected " + std::to_string(kVersion) + ")");
+
+    std::map<std::string, int> ints;
+    std::map<std::string, float> floats;
+    auto intsJ = root.find("ints");
+    if (intsJ != root.end()) {
+        if (!intsJ->is_object()) return fail("\"ints\" is not an object");
+        for (auto it = intsJ->begin(); it != intsJ->end(); ++it) {
+            int v = 0;
+            if (!ReadInt(it.value(), v)) return fail("int \"" + it.key() + "\" is not a 32-bit integer");
+            ints[it.key()] = v;
+        }
+    }
+    auto floatsJ = root.find("floats");
+    if (floatsJ != root.end()) {
+        if (!floatsJ->is_object()) return fail("\"floats\" is not an object");
+        for (auto it = floatsJ->begin(); it != floatsJ->end(); ++it) {
+            float v = 0;
+            if (!ReadFloat(it.value(), v)) return fail("float \"" + it.key() + "\" is not a float value");
+            if (ints.count(it.key())) return fail("key \"" + it.key() + "\" is both an int and a float");
+            floats[it.key()] = v;
+        }
+    }
+    ints_ = std::move(ints);
+    floats_ = std::move(floats);
+    dirty_ = true;  // the contents no longer match the bound file; open() clears this
+    return true;
+}
+
+bool PrefsStore::open(const std::string& path, ErrorLog* log) {
+    path_ = path;
+    log_ = log;
+    ints_.clear();
+    floats_.clear();
+    dirty_ = false;
+    saveFailing_ = false;
+
+    const std::string bak = path + ".bak";
+    auto report = [&](const std::string& msg) {
+        if (log_) log_->error(msg);
+    };
+    // Loads the backup; on success the store is dirty so the next save restores the main file.
+    auto loadBackup = [&](std::string& why) {
+        std::string text;
+        ReadResult r = ReadFile(bak, text, why);
+        if (r == ReadResult::Missing) {
+            why = "no backup";
+            return false;
+        }
+        if (r == ReadResult::Failed || !deserialize(text, &why)) {
+            ints_.clear();
+            floats_.clear();
+            return false;
+        }
+        dirty_ = true;
+        return true;
+    };
+
+    std::string text, why;
+    ReadResult r = ReadFile(path, text, why);
+    if (r == ReadResult::Missing) {
+        // No main file: a fresh install, or a save that stopped between its renames (or an
+        // earlier recovery) left the last good store in the backup.
+        if (!Exists(bak)) return true;
+        std::string bakWhy;
+        if (loadBackup(bakWhy)) {
+            if (log_) log_->info("prefs: " + path + " is missing; using its backup " + bak);
+            return true;
+        }
+        report("prefs: " + path + " is missing and its backup " + bak + " is unusable (" + bakWhy + "); starting empty");
+        dirty_ = false;
+        return false;
+    }
+    if (r == ReadResult::Ok && deserialize(text, &why)) {
+        dirty_ = false;
+        return true;
+    }
+
+    // Unreadable or corrupt: keep it aside for inspection, then fall back to the backup.
+    const std::string corrupt = path + ".corrupt";
+    std::string msg = "prefs: " + path + " is unreadable (" + why + ")";
+    std::string renameWhy;
+    if (Rename(path, corrupt, renameWhy)) msg += "; kept as " + corrupt;
+    else msg += "; " + renameWhy;
+    std::string bakWhy;
+    if (loadBackup(bakWhy)) {
+        report(msg + "; using the backup " + bak);
+        return true;
+    }
+    report(msg + "; backup " + bak + " unusable (" + bakWhy + "); starting empty");
+    // An empty store still replaces the bad file at the next save only once something is set.
+    dirty_ = false;
+    return false;
+}
+
+bool PrefsStore::save() {
+    if (!dirty_ || path_.empty()) return true;
+
+    std::string error;
+    auto failed = [&]() {
+        if (!saveFailing_ && log_) log_->error("prefs: cannot save " + path_ + ": " + error);
+        saveFailing_ = true;
+        return false;
+    };
+
+    const std::string dir = ParentDir(path_);
+    if (!dir.empty()) {
+        std::error_code ec;
+        bool created = std::filesystem::create_directories(dir, ec);
+        if (ec) {
+            error = "cannot create directory " + dir + ": " + ec.message();
+            return failed();
+        }
+        if (created && !SyncDir(ParentDir(std::filesystem::path(dir).lexically_normal().string()), error))
+            return failed();
+    }
+
+    // 1. The new store goes to a temporary file beside the real one, flushed to the disk.
+    const std::string tmp = path_ + ".tmp";
+    if (!WriteDurable(tmp, serialize(), error)) {
+        ::unlink(tmp.c_str());
+        return failed();
+    }
+
+    // 2. The current file becomes the backup, by a durable copy: the main file stays in
+    //    place all along, so a stop at any point leaves the old store under `path`. Only a
+    //    file that reads as a valid store replaces the backup, so a damaged main file
+    //    (one that could not be moved aside) never overwrites a good backup.
+    std::string current, readWhy;
+    if (ReadFile(path_, current, readWhy) == ReadResult::Ok) {
+        PrefsStore check;
+        std::string checkWhy;
+        if (check.deserialize(current, &checkWhy)) {
+            const std::string bak = path_ + ".bak";
+            const std::string bakTmp = bak + ".tmp";
+            if (!WriteDurable(bakTmp, current, error) || !Rename(bakTmp, bak, error)) {
+                ::unlink(bakTmp.c_str());
+                ::unlink(tmp.c_str());
+                return failed();
+            }
+        }
+    }
+
+    // 3. The new store replaces the old one in one atomic step, then the directory entry is
+    //    made durable.
+    if (!Rename(tmp, path_, error)) {
+        ::unlink(tmp.c_str());
+        return failed();
+    }
+    if (!SyncDir(dir, error)) return failed();
+
+    dirty_ = false;
+    if (saveFailing_ && log_) log_->info("prefs: saved " + path_ + " again");
+    saveFailing_ = false;
+    return true;
+}
+
+std::string PrefsStore::DefaultDataDir() {
+    const char* own = std::getenv("BUSLOAD_DATA_DIR");
+    if (own && *own) return own;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::string(xdg) + "/busload";  // relative values are ignored
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/busload";
+    return "busload-data";  // no home directory: beside the working directory
+}
+
+}  // namespace bl

@@ -1,0 +1,54 @@
+#pragma once
+// The preference store: integer and float values by case-sensitive key; a key never written
+// reads 0. Persisted as one JSON file, written atomically and durably (temporary file, flush,
+// rename) with the last good file kept as a backup beside it. An unreadable store is reported in
+// one log line, kept aside, and the backup (or an empty store) is used instead.
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace bl {
+
+class ErrorLog;
+
+class PrefsStore {
+public:
+    // An in-memory store (nothing persisted) until open() is called.
+    PrefsStore() = default;
+
+    // Binds the store to a file and loads it. Returns false when the file (and its backup)
+    // could not be used; the store is then empty but still usable and saves to `path`.
+    bool open(const std::string& path, ErrorLog* log = nullptr);
+    const std::string& path() const { return path_; }
+
+    int GetInt(const std::string& key) const;      // 0 when missing or stored as a float
+    float GetFloat(const std::string& key) const;  // 0 when missing or stored as an int
+    void SetInt(const std::string& key, int value);
+    void SetFloat(const std::string& key, float value);
+    bool HasKey(const std::string& key) const;
+
+    bool dirty() const { return dirty_; }
+    // Writes the store if it changed since the last save (no-op without a path). False on an I/O error.
+    bool save();
+
+    const std::map<std::string, int>& ints() const { return ints_; }
+    const std::map<std::string, float>& floats() const { return floats_; }
+    void clear();
+
+    // The file format, exposed for tests and tools.
+    std::string serialize() const;
+    bool deserialize(const std::string& text, std::string* error);
+
+    // The default location: $BUSLOAD_DATA_DIR, else $XDG_DATA_HOME/busload, else ~/.local/share/busload.
+    static std::string DefaultDataDir();
+
+private:
+    std::string path_;
+    std::map<std::string, int> ints_;
+    std::map<std::string, float> floats_;
+    bool dirty_ = false;
+    ErrorLog* log_ = nullptr;
+    bool saveFailing_ = false;  // a failed save was logged; later failures stay quiet until one succeeds
+};
+
+}  // namespace bl

@@ -1,0 +1,225 @@
+#include "platform/SceneLoader.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/Engine.h"
+
+namespace bl {
+
+namespace {
+const char* kObjectKeys[] = {"id",    "name",     "tag",   "layer",      "active",   "position", "rotation",
+                             "euler", "scale",    "components", "children", "template", "$comment"};
+bool knownObjectKey(const std::string& k) {
+    for (const char* s : kObjectKeys)
+        if (k == s) return true;
+    return false;
+}
+}  // namespace
+
+Json ReadJsonFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw SceneError(path + ": cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return Json::parse(ss.str());
+    } catch (const std::exception& e) {
+        throw SceneError(path + ": not valid JSON: " + e.what());
+    }
+}
+
+void SceneLoader::attachChild(GameObject* parent, std::unique_ptr<GameObject> child) {
+    child->parent_ = parent;
+    parent->children_.push_back(std::move(child));
+}
+
+void SceneLoader::fail(const std::string& where, const std::string& msg) const {
+    throw SceneError(file_ + ": " + where + ": " + msg);
+}
+
+static std::string fullPath(const Engine& e, const std::string& p) {
+    if (!p.empty() && p[0] == '/') return p;
+    return e.config().assetsDir + "/" + p;
+}
+
+SceneLoader::Staged SceneLoader::loadScene(const std::string& path) {
+    Json doc = ReadJsonFile(fullPath(engine_, path));
+    return loadSceneJson(doc, path);
+}
+
+SceneLoader::Staged SceneLoader::loadSceneJson(const Json& doc, const std::string& file) {
+    file_ = file;
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+        throw SceneError(file_ + ": a scene file is an object with an \"objects\" array");
+    Staged st;
+    st.name = doc.value("name", std::string());
+    if (st.name.empty()) {
+        auto slash = file.find_last_of('/');
+        st.name = file.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (st.name.size() > 5 && st.name.compare(st.name.size() - 5, 5, ".json") == 0) st.name.resize(st.name.size() - 5);
+    }
+    std::vector<Pending> pending;
+    for (const Json& o : doc["objects"]) st.roots.push_back(build(o, nullptr, pending));
+    for (const Pending& p : pending) applyFields(p);
+    for (auto& r : st.roots) r->refreshActive(true);
+    return st;
+}
+
+std::unique_ptr<GameObject> SceneLoader::loadTemplate(const std::string& path) {
+    Staged st = loadScene(path);
+    if (st.roots.size() != 1) throw SceneError(path + ": a template file holds exactly one root object");
+    return std::move(st.roots.front());
+}
+
+std::unique_ptr<GameObject> SceneLoader::build(const Json& spec, GameObject* parent, std::vector<Pending>& pending) {
+    std::string label = "object";
+    if (!spec.is_object()) fail(label, "an object entry must be a JSON object");
+    std::string name = spec.value("name", std::string());
+    std::string id = spec.contains("id") && spec["id"].is_string() ? spec["id"].get<std::string>() : std::string();
+    label = "object \"" + (name.empty() ? id : name) + "\"";
+    for (auto it = spec.begin(); it != spec.end(); ++it)
+        if (!knownObjectKey(it.key())) fail(label, "unknown key \"" + it.key() + "\"");
+
+    std::unique_ptr<GameObject> o;
+    try {
+        if (spec.contains("template")) {
+            if (!spec["template"].is_string()) fail(label, "field \"template\": expected a template path");
+            GameObject* proto = engine_.Template(spec["template"].get<std::string>());
+            o = engine_.cloneDetached(proto);
+            if (name.empty()) name = o->name();
+            label = "object \"" + name + "\"";
+        } else {
+            o = std::make_unique<GameObject>(name.empty() ? "GameObject" : name);
+        }
+        o->name_ = name.empty() ? o->name_ : name;
+        if (spec.contains("tag")) {
+            if (!spec["tag"].is_string()) fail(label, "field \"tag\": expected a string");
+            o->tag_ = spec["tag"].get<std::string>();
+        }
+        if (spec.contains("layer")) {
+            if (!spec["layer"].is_number_integer() || spec["layer"].get<int>() < 0 || spec["layer"].get<int>() > 31)
+                fail(label, "field \"layer\": expected a whole number from 0 to 31");
+            o->layer = spec["layer"].get<int>();
+        }
+        if (spec.contains("active")) {
+            if (!spec["active"].is_boolean()) fail(label, "field \"active\": expected a bool");
+            o->activeSelf_ = spec["active"].get<bool>();
+        }
+        if (spec.contains("position")) o->localPosition = ReadVec3(spec["position"]);
+        if (spec.contains("rotation")) o->localRotation = ReadQuat(spec["rotation"]);
+        if (spec.contains("euler")) o->localRotation = Euler(ReadVec3(spec["euler"]));
+        if (spec.contains("scale")) o->localScale = ReadVec3(spec["scale"]);
+    } catch (const FieldError& e) {
+        fail(label, e.what());
+    }
+    GameObject* raw = o.get();
+    if (!id.empty()) {
+        if (ids_.count(id)) fail(label, "duplicate id \"" + id + "\"");
+        ids_[id] = raw;
+    }
+    names_[raw->name_].push_back(raw);
+    if (spec.contains("components")) {
+        if (!spec["components"].is_array()) fail(label, "field \"components\": expected an array");
+        for (const Json& c : spec["components"]) applyComponent(raw, c, label, false);
+    }
+    pending.push_back({raw, &spec, label});
+    if (spec.contains("children")) {
+        if (!spec["children"].is_array()) fail(label, "field \"children\": expected an array");
+        for (const Json& c : spec["children"]) attachChild(raw, build(c, raw, pending));
+    }
+    (void)parent;
+    return o;
+}
+
+void SceneLoader::applyComponent(GameObject* o, const Json& cspec, const std::string& label, bool fieldsPass) {
+    if (!cspec.is_object() || !cspec.contains("type") || !cspec["type"].is_string())
+        fail(label, "a component entry needs a \"type\"");
+    std::string type = cspec["type"].get<std::string>();
+    const TypeInfo* t = Registry::get().find(type);
+    if (!t || !t->create) fail(label, "unknown component type \"" + type + "\"");
+    for (auto it = cspec.begin(); it != cspec.end(); ++it)
+        if (it.key() != "type" && it.key() != "fields" && it.key() != "enabled" && it.key() != "add")
+            fail(label + ", component " + type, "unknown key \"" + it.key() + "\"");
+    // Components are matched by type in order: the n-th entry of a type on an object sets the
+    // n-th component of that type (a template copy brings its own); extra entries add components.
+    Component* target = nullptr;
+    {
+        int seen = 0;
+        auto& counter = counters_[o][type];
+        int nth = fieldsPass ? counter.second++ : counter.first++;
+        for (auto& c : o->components_) {
+            if (&c->type() != t) continue;
+            if (seen++ == nth) {
+                target = c.get();
+                break;
+            }
+        }
+    }
+    if (!fieldsPass) {
+        if (!target) target = o->AddComponent(*t);
+        if (cspec.contains("enabled")) {
+            if (!cspec["enabled"].is_boolean()) fail(label + ", component " + type, "field \"enabled\": expected a bool");
+            target->enabled_ = cspec["enabled"].get<bool>();
+        }
+        return;
+    }
+    if (!cspec.contains("fields")) return;
+    const Json& fields = cspec["fields"];
+    if (!fields.is_object()) fail(label + ", component " + type, "\"fields\" must be an object");
+    LoadCtx ctx;
+    ctx.object = [this](const std::string& id) { return lookup(id); };
+    ctx.templ = [this](const std::string& path) { return engine_.Template(path); };
+    ctx.resource = [this](const std::string& kind, const std::string& name) {
+        return engine_.resources().get(kind, name);
+    };
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const FieldDesc* f = t->findField(it.key());
+        std::string where = label + ", component " + type + ", field \"" + it.key() + "\"";
+        if (!f) fail(where, "no such field");
+        if (!f->isPublic) fail(where, "is private and cannot be set");
+        try {
+            f->read(*target, it.value(), ctx);
+        } catch (const FieldError& e) {
+            fail(where, e.what());
+        } catch (const SceneError& e) {
+            fail(where, e.what());
+        }
+    }
+}
+
+void SceneLoader::applyFields(const Pending& p) {
+    if (!p.spec->contains("components")) return;
+    for (const Json& c : (*p.spec)["components"]) applyComponent(p.obj, c, p.label, true);
+}
+
+GameObject* SceneLoader::lookup(const std::string& id) {
+    // "id", or "id/Child/Grandchild" for objects inside a template copy.
+    std::string head = id, rest;
+    auto slash = id.find('/');
+    if (slash != std::string::npos) {
+        head = id.substr(0, slash);
+        rest = id.substr(slash + 1);
+    }
+    GameObject* o = nullptr;
+    auto it = ids_.find(head);
+    if (it != ids_.end()) {
+        o = it->second;
+    } else {
+        auto nt = names_.find(head);
+        if (nt != names_.end() && nt->second.size() == 1) o = nt->second.front();
+        else if (nt != names_.end()) throw FieldError("\"" + head + "\" names several objects; give it an id");
+    }
+    if (!o) throw FieldError("no object with id \"" + head + "\"");
+    while (!rest.empty()) {
+        auto s = rest.find('/');
+        std::string part = rest.substr(0, s);
+        rest = s == std::string::npos ? std::string() : rest.substr(s + 1);
+        GameObject* c = o->FindChild(part);
+        if (!c) throw FieldError("\"" + o->name() + "\" has no child \"" + part + "\"");
+        o = c;
+    }
+    return o;
+}
+
+}  // namespace bl

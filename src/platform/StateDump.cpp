@@ -1,0 +1,79 @@
+#include "platform/StateDump.h"
+
+#include "platform/Engine.h"
+
+namespace bl {
+
+std::string ObjectLabel(const GameObject* o) {
+    if (!o) return "null";
+    if (o->isTemplate()) return "template:" + o->name();
+    return o->name() + "#" + std::to_string(o->serial());
+}
+
+static DumpCtx makeCtx() {
+    DumpCtx ctx;
+    ctx.objectName = [](const GameObject* o) -> Json { return ObjectLabel(o); };
+    return ctx;
+}
+
+Json DumpClassFields() {
+    DumpCtx ctx = makeCtx();
+    Json out = Json::object();
+    for (auto& [name, t] : Registry::get().types()) {
+        if (t->classFields.empty()) continue;
+        Json f = Json::object();
+        for (const ClassFieldDesc& d : t->classFields) f[d.name] = d.write(ctx);
+        out[name] = f;
+    }
+    return out;
+}
+
+Json DumpState(Engine& e, const DumpOptions& opt) {
+    DumpCtx ctx = makeCtx();
+    Json out;
+    out["frame"] = e.frameCount();
+    out["time"] = e.timeExact();
+    out["timeScale"] = e.timeScale();
+    out["scene"] = {{"name", e.sceneName()}, {"index", e.sceneIndex()}};
+    if (opt.objects) {
+        Json objs = Json::array();
+        for (GameObject* o : e.allObjects()) {
+            Json jo;
+            jo["id"] = ObjectLabel(o);
+            jo["name"] = o->name();
+            jo["tag"] = o->tag();
+            jo["layer"] = o->layer;
+            jo["activeSelf"] = o->activeSelf();
+            jo["activeInHierarchy"] = o->activeInHierarchy();
+            jo["parent"] = o->parent() ? Json(ObjectLabel(o->parent())) : Json();
+            jo["position"] = WriteVec3(o->position());
+            jo["rotation"] = WriteQuat(o->rotation());
+            jo["scale"] = WriteVec3(o->localScale);
+            Json comps = Json::array();
+            for (auto& c : o->components()) {
+                if (c->destroyedFlag()) continue;
+                Json jc;
+                jc["type"] = c->type().name;
+                jc["enabled"] = c->enabled();
+                Json fields = Json::object();
+                for (const FieldDesc& f : c->type().fields) fields[f.name] = f.write(*c, ctx);
+                jc["fields"] = fields;
+                comps.push_back(jc);
+            }
+            jo["components"] = comps;
+            objs.push_back(jo);
+        }
+        out["objects"] = objs;
+    }
+    out["classFields"] = DumpClassFields();
+    out["prefs"] = {{"ints", e.prefs().ints()}, {"floats", e.prefs().floats()}};
+    if (opt.events) {
+        Json ev = Json::array();
+        for (const Event& x : e.events().events())
+            ev.push_back({{"frame", x.frame}, {"time", x.time}, {"kind", x.kind}, {"data", x.data}});
+        out["events"] = ev;
+    }
+    return out;
+}
+
+}  // namespace bl

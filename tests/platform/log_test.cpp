@@ -1,0 +1,65 @@
+#include "platform/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace bl {
+namespace {
+
+TEST(ErrorLog, ErrorIsKeptAndRecordedAsAnEventAtTheCurrentFrameAndTime) {
+    EventLog events;
+    uint64_t frame = 42;
+    double time = 1.5;
+    ErrorLog log;
+    log.quiet = true;
+    log.error("before the engine is attached");
+    EXPECT_EQ(events.count("error"), 0u);
+
+    log.events = &events;
+    log.error("no time yet");
+    log.frame = &frame;
+    log.time = &time;
+    log.error("missing route");
+    log.info("not an error");
+
+    ASSERT_EQ(log.errors().size(), 3u);
+    EXPECT_EQ(log.errors()[2], "missing route");
+    auto errs = events.ofKind("error");
+    ASSERT_EQ(errs.size(), 2u);
+    EXPECT_EQ(errs[0].frame, 0u);
+    EXPECT_EQ(errs[0].time, 0.0);
+    EXPECT_EQ(errs[1].frame, 42u);
+    EXPECT_EQ(errs[1].time, 1.5);
+    EXPECT_EQ(errs[1].data, Json({{"message", "missing route"}}));
+    EXPECT_EQ(events.events().size(), 2u) << "info records nothing";
+}
+
+TEST(ErrorLog, PrintsToStderrUnlessQuiet) {
+    ErrorLog log;
+    ::testing::internal::CaptureStderr();
+    log.error("boom");
+    log.info("note");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "error: boom\nnote\n");
+    log.quiet = true;
+    ::testing::internal::CaptureStderr();
+    log.error("boom");
+    log.info("note");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(EventLog, FiltersAndCountsByKind) {
+    EventLog ev;
+    ev.add(1, 0.1, "sound", Json{{"clip", "a"}});
+    ev.add(2, 0.2, "haptic", Json{});
+    ev.add(3, 0.3, "sound", Json{{"clip", "b"}});
+    EXPECT_EQ(ev.count("sound"), 2u);
+    EXPECT_EQ(ev.count("sdk"), 0u);
+    auto s = ev.ofKind("sound");
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[1].frame, 3u);
+    EXPECT_EQ(s[1].data["clip"], "b");
+    ev.clear();
+    EXPECT_TRUE(ev.events().empty());
+}
+
+}  // namespace
+}  // namespace bl

@@ -1,0 +1,413 @@
+#include "platform/PrefsStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "platform/Log.h"
+#include "platform/Random.h"
+
+namespace bl {
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t Bits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+class PrefsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/busload_prefs_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        path_ = dir_ + "/prefs.json";
+        log_.quiet = true;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    static void Write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static bool Exists(const std::string& path) { return fs::exists(path); }
+
+    // The text of a store holding one int.
+    static std::string StoreText(const std::string& key, int value) {
+        PrefsStore s;
+        s.SetInt(key, value);
+        return s.serialize();
+    }
+
+    std::string dir_, path_;
+    ErrorLog log_;
+};
+
+TEST_F(PrefsStoreTest, RoundTripKeepsIntsFloatsExactlyAndKeysCaseSensitive) {
+    const float floats[] = {0.1f, 1.0f / 3.0f, -2.5f, 16.0f, FLT_MAX, -FLT_MAX, FLT_MIN,
+                            std::numeric_limits<float>::denorm_min(), 16777217.0f, 1e-7f, 123456.789f};
+    {
+        PrefsStore s;
+        ASSERT_TRUE(s.open(path_, &log_));
+        s.SetInt("Progress", 7);
+        s.SetInt("progress", -3);  // a different key
+        s.SetInt("Min", INT32_MIN);
+        s.SetInt("Max", INT32_MAX);
+        s.SetFloat("Cash", 1234.56f);
+        s.SetFloat("cash", 0.5f);
+        s.SetFloat("Neg0", -0.0f);
+        for (size_t i = 0; i < std::size(floats); ++i) s.SetFloat("F" + std::to_string(i), floats[i]);
+        ASSERT_TRUE(s.save());
+    }
+    PrefsStore s;
+    ASSERT_TRUE(s.open(path_, &log_));
+    EXPECT_EQ(s.GetInt("Progress"), 7);
+    EXPECT_EQ(s.GetInt("progress"), -3);
+    EXPECT_EQ(s.GetInt("PROGRESS"), 0);
+    EXPECT_EQ(s.GetInt("Min"), INT32_MIN);
+    EXPECT_EQ(s.GetInt("Max"), INT32_MAX);
+    EXPECT_EQ(Bits(s.GetFloat("Cash")), Bits(1234.56f));
+    EXPECT_EQ(s.GetFloat("cash"), 0.5f);
+    EXPECT_EQ(Bits(s.GetFloat("Neg0")), Bits(-0.0f));
+    for (size_t i = 0; i < std::size(floats); ++i)
+        EXPECT_EQ(Bits(s.GetFloat("F" + std::to_string(i))), Bits(floats[i])) << floats[i];
+    EXPECT_EQ(s.GetInt("Missing"), 0);
+    EXPECT_EQ(s.GetFloat("Missing"), 0.0f);
+    EXPECT_FALSE(s.HasKey("Missing"));
+    // Each key has one type: the other getter reads 0.
+    EXPECT_EQ(s.GetFloat("Progress"), 0.0f);
+    EXPECT_EQ(s.GetInt("Cash"), 0);
+    EXPECT_TRUE(s.HasKey("Cash"));
+    EXPECT_TRUE(log_.errors().empty());
+    EXPECT_FALSE(s.dirty());
+}
+
+TEST_F(PrefsStoreTest, EveryFloatRoundTripsThroughTheText) {
+    Random r(99);
+    PrefsStore s;
+    for (int i = 0; i < 20000; ++i) {
+        uint32_t b = r.next();
+        float f;
+        std::memcpy(&f, &b, sizeof f);
+        if (!std::isfinite(f)) continue;
+        s.SetFloat("K" + std::to_string(i), f);
+    }
+    PrefsStore t;
+    std::string why;
+    ASSERT_TRUE(t.deserialize(s.serialize(), &why)) << why;
+    ASSERT_EQ(t.floats().size(), s.floats().size());
+    for (const auto& [k, v] : s.floats()) ASSERT_EQ(Bits(t.GetFloat(k)), Bits(v)) << k << " " << v;
+}
+
+TEST_F(PrefsStoreTest, NonFiniteFloatsAreWrittenAsValidJsonAndReadBack) {
+    PrefsStore s;
+    s.SetFloat("Nan", std::numeric_limits<float>::quiet_NaN());
+    s.SetFloat("Inf", std::numeric_limits<float>::infinity());
+    s.SetFloat("NegInf", -std::numeric_limits<float>::infinity());
+    const std::string text = s.serialize();
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << text;
+    EXPECT_FALSE(j["floats"]["Nan"].is_null());
+    PrefsStore t;
+    ASSERT_TRUE(t.deserialize(text, nullptr));
+    EXPECT_TRUE(std::isnan(t.GetFloat("Nan")));
+    EXPECT_EQ(t.GetFloat("Inf"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(t.GetFloat("NegInf"), -std::numeric_limits<float>::infinity());
+}
+
+TEST_F(PrefsStoreTest, WritingTheOtherTypeReplacesTheKey) {
+    PrefsStore s;
+    ASSERT_TRUE(s.open(path_, &log_));
+    s.SetFloat("Capacity", 16.5f);
+    s.SetInt("Capacity", 20);
+    EXPECT_EQ(s.GetInt("Capacity"), 20);
+    EXPECT_EQ(s.GetFloat("Capacity"), 0.0f);
+    EXPECT_EQ(s.floats().count("Capacity"), 0u);
+    s.SetFloat("Capacity", 17.0f);
+    EXPECT_EQ(s.ints().count("Capacity"), 0u);
+    ASSERT_TRUE(s.save());
+    PrefsStore t;
+    ASSERT_TRUE(t.open(path_, &log_));
+    EXPECT_EQ(t.GetFloat("Capacity"), 17.0f);
+    EXPECT_EQ(t.GetInt("Capacity"), 0);
+}
+
+TEST_F(PrefsStoreTest, SavesOnlyWhenSomethingChanged) {
+    PrefsStore s;
+    ASSERT_TRUE(s.open(path_, &log_));
+    EXPECT_FALSE(s.dirty());
+    ASSERT_TRUE(s.save());
+    EXPECT_FALSE(Exists(path_)) << "a fresh store with nothing set writes nothing";
+
+    s.SetInt("Progress", 1);
+    EXPECT_TRUE(s.dirty());
+    ASSERT_TRUE(s.save());
+    EXPECT_FALSE(s.dirty());
+    ASSERT_TRUE(Exists(path_));
+
+    // Not dirty: the file on disk is left alone, even rewriting the same value.
+    Write(path_, "sentinel");
+    s.SetInt("Progress", 1);
+    EXPECT_FALSE(s.dirty());
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(Read(path_), "sentinel");
+
+    s.SetInt("Progress", 2);
+    ASSERT_TRUE(s.save());
+    EXPECT_NE(Read(path_), "sentinel");
+}
+
+TEST_F(PrefsStoreTest, InMemoryStoreNeverTouchesTheDisk) {
+    PrefsStore s;
+    s.SetInt("A", 1);
+    EXPECT_TRUE(s.save());
+    EXPECT_TRUE(s.path().empty());
+}
+
+TEST_F(PrefsStoreTest, SaveCreatesTheDirectoryAndKeepsThePreviousFileAsBackup) {
+    const std::string nested = dir_ + "/a/b/prefs.json";
+    PrefsStore s;
+    ASSERT_TRUE(s.open(nested, &log_));
+    s.SetInt("Progress", 1);
+    ASSERT_TRUE(s.save());
+    const std::string first = Read(nested);
+    EXPECT_FALSE(Exists(nested + ".bak")) << "no previous file to back up";
+    s.SetInt("Progress", 2);
+    ASSERT_TRUE(s.save());
+    EXPECT_EQ(Read(nested + ".bak"), first);
+    EXPECT_FALSE(Exists(nested + ".tmp"));
+    EXPECT_FALSE(Exists(nested + ".bak.tmp"));
+
+    nlohmann::json j = nlohmann::json::parse(Read(nested));
+    EXPECT_EQ(j["format"], "busload-prefs");
+    EXPECT_EQ(j["version"], 1);
+    EXPECT_EQ(j["ints"]["Progress"], 2);
+}
+
+TEST_F(PrefsStoreTest, StopAtAnyStepOfASaveLeavesTheOldOrTheNewStore) {
+    const std::string older = StoreText("Progress", 1);
+    const std::string old = StoreText("Progress", 2);
+    const std::string fresh = StoreText("Progress", 3);
+    const std::string partial = fresh.substr(0, fresh.size() / 2);
+    const std::string bak = path_ + ".bak";
+    const std::string tmp = path_ + ".tmp";
+    const std::string bakTmp = bak + ".tmp";
+    // The files on disk after each step of saving `fresh` over `old` (backup `older`).
+    struct Step {
+        const char* name;
+        std::string main, tmpFile, bakTmpFile, bakFile;  // empty: no such file
+    } steps[] = {
+        {"before", old, "", "", older},
+        {"temporary half written", old, partial, "", older},
+        {"temporary written", old, fresh, "", older},
+        {"backup copy half written", old, fresh, old.substr(0, 10), older},
+        {"backup copy written", old, fresh, old, older},
+        {"backup renamed", old, fresh, "", old},
+        {"temporary renamed", fresh, "", "", old},
+        {"main file lost, temporary left", "", fresh, "", old},
+        {"first save stopped", "", partial, "", ""},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.name);
+        for (const std::string& f : {path_, tmp, bakTmp, bak, path_ + ".corrupt"}) fs::remove(f);
+        if (!st.main.empty()) Write(path_, st.main);
+        if (!st.tmpFile.empty()) Write(tmp, st.tmpFile);
+        if (!st.bakTmpFile.empty()) Write(bakTmp, st.bakTmpFile);
+        if (!st.bakFile.empty()) Write(bak, st.bakFile);
+
+        ErrorLog log;
+        log.quiet = true;
+        PrefsStore s;
+        EXPECT_TRUE(s.open(path_, &log));
+        int p = s.GetInt("Progress");
+        if (std::string(st.name) == "first save stopped") EXPECT_EQ(p, 0);  // the old store was empty
+        else EXPECT_TRUE(p == 2 || p == 3) << "read " << p;
+        EXPECT_TRUE(log.errors().empty());
+
+        // The next save completes normally over whatever was left behind.
+        s.SetInt("Progress", 4);
+        ASSERT_TRUE(s.save());
+        PrefsStore t;
+        ASSERT_TRUE(t.open(path_, &log));
+        EXPECT_EQ(t.GetInt("Progress"), 4);
+        EXPECT_FALSE(Exists(tmp));
+    }
+}
+
+TEST_F(PrefsStoreTest, StoreRestoredFromBackupRewritesTheMainFileAtTheNextSave) {
+    Write(path_ + ".bak", StoreText("Progress", 5));
+    PrefsStore s;
+    ASSERT_TRUE(s.open(path_, &log_));
+    EXPECT_EQ(s.GetInt("Progress"), 5);
+    EXPECT_TRUE(s.dirty());
+    ASSERT_TRUE(s.save());
+    PrefsStore t;
+    std::string why;
+    ASSERT_TRUE(t.deserialize(Read(path_), &why)) << why;
+    EXPECT_EQ(t.GetInt("Progress"), 5);
+}
+
+const char* const kCorruptFiles[] = {
+    "",
+    "{",
+    "not json at all",
+    "[1, 2, 3]",
+    R"({"format":"other-game","version":1,"ints":{},"floats":{}})",
+    R"({"version":1,"ints":{},"floats":{}})",
+    R"({"format":"busload-prefs","version":2,"ints":{},"floats":{}})",
+    R"({"format":"busload-prefs","version":"1","ints":{},"floats":{}})",
+    R"({"format":"busload-prefs","version":1,"ints":[],"floats":{}})",
+    R"({"format":"busload-prefs","version":1,"ints":{"Progress":1.5},"floats":{}})",
+    R"({"format":"busload-prefs","version":1,"ints":{"Progress":3000000000},"floats":{}})",
+    R"({"format":"busload-prefs","version":1,"ints":{},"floats":{"Cash":"lots"}})",
+    R"({"format":"busload-prefs","version":1,"ints":{},"floats":{"Cash":1e300}})",
+    R"({"format":"busload-prefs","version":1,"ints":{"Cash":1},"floats":{"Cash":1}})",
+    "{\"format\":\"busload-prefs\",\"version\":1,\"ints\":{\"\xff\":1}}",
+    R"({"format":"busload-prefs","version":1,"ints":{"Progress":2}} trailing)",
+};
+
+TEST_F(PrefsStoreTest, CorruptFileIsReportedOnceKeptAsideAndTheBackupUsed) {
+    for (const char* bad : kCorruptFiles) {
+        SCOPED_TRACE(bad);
+        Write(path_ + ".corrupt", "an older corrupt file");
+        Write(path_, bad);
+        Write(path_ + ".bak", StoreText("Progress", 9));
+        ErrorLog log;
+        log.quiet = true;
+        PrefsStore s;
+        EXPECT_TRUE(s.open(path_, &log));
+        EXPECT_EQ(s.GetInt("Progress"), 9);
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find(path_), std::string::npos) << log.errors()[0];
+        EXPECT_EQ(Read(path_ + ".corrupt"), bad);
+        EXPECT_FALSE(Exists(path_));
+
+        // The next save writes a good main file and keeps the good backup.
+        s.SetInt("Progress", 10);
+        ASSERT_TRUE(s.save());
+        PrefsStore t;
+        ASSERT_TRUE(t.open(path_, &log));
+        EXPECT_EQ(t.GetInt("Progress"), 10);
+        EXPECT_EQ(log.errors().size(), 1u);
+        fs::remove(path_);
+        fs::remove(path_ + ".bak");
+    }
+}
+
+TEST_F(PrefsStoreTest, CorruptFileWithoutAGoodBackupGivesAnEmptyUsableStore) {
+    for (const char* backup : {static_cast<const char*>(nullptr), "{broken"}) {
+        SCOPED_TRACE(backup ? backup : "no backup");
+        fs::remove(path_ + ".bak");
+        if (backup) Write(path_ + ".bak", backup);
+        Write(path_, "{\"format\":\"busload-prefs\",");
+        ErrorLog log;
+        log.quiet = true;
+        PrefsStore s;
+        EXPECT_FALSE(s.open(path_, &log));
+        EXPECT_TRUE(s.ints().empty());
+        EXPECT_TRUE(s.floats().empty());
+        EXPECT_EQ(log.errors().size(), 1u);
+        EXPECT_TRUE(Exists(path_ + ".corrupt"));
+
+        s.SetFloat("Cash", 100.0f);
+        ASSERT_TRUE(s.save());
+        PrefsStore t;
+        ASSERT_TRUE(t.open(path_, &log));
+        EXPECT_EQ(t.GetFloat("Cash"), 100.0f);
+        fs::remove(path_);
+    }
+}
+
+TEST_F(PrefsStoreTest, MissingMainFileWithBrokenBackupStartsEmptyWithOneError) {
+    Write(path_ + ".bak", "garbage");
+    PrefsStore s;
+    EXPECT_FALSE(s.open(path_, &log_));
+    EXPECT_TRUE(s.ints().empty());
+    EXPECT_EQ(log_.errors().size(), 1u);
+}
+
+TEST_F(PrefsStoreTest, UnreadablePathIsReportedNotFatal) {
+    fs::create_directory(path_);  // a directory where the file should be
+    PrefsStore s;
+    EXPECT_FALSE(s.open(path_, &log_));
+    EXPECT_EQ(log_.errors().size(), 1u);
+    s.SetInt("Progress", 1);
+    EXPECT_TRUE(s.save());  // the directory was moved aside, so the store can be written
+}
+
+TEST_F(PrefsStoreTest, FailedSaveReturnsFalseStaysDirtyAndLogsOnce) {
+    Write(dir_ + "/file", "x");
+    PrefsStore s;
+    ASSERT_TRUE(s.open(dir_ + "/file/prefs.json", &log_));  // parent is a regular file
+    s.SetInt("Progress", 1);
+    EXPECT_FALSE(s.save());
+    EXPECT_FALSE(s.save());
+    EXPECT_TRUE(s.dirty());
+    EXPECT_EQ(log_.errors().size(), 1u);
+}
+
+TEST_F(PrefsStoreTest, DeserializeRejectsBadTextAndKeepsTheContents) {
+    PrefsStore s;
+    s.SetInt("Keep", 1);
+    std::string why;
+    EXPECT_FALSE(s.deserialize(kCorruptFiles[9], &why));
+    EXPECT_NE(why.find("Progress"), std::string::npos) << why;  // names the bad key
+    EXPECT_EQ(s.GetInt("Keep"), 1);
+    // Sections may be absent; unknown members are ignored.
+    EXPECT_TRUE(s.deserialize(R"({"format":"busload-prefs","version":1,"note":"x"})", &why)) << why;
+    EXPECT_TRUE(s.ints().empty());
+}
+
+TEST(PrefsStoreDefaultDataDir, FollowsTheEnvironment) {
+    auto saved = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto own = saved("BUSLOAD_DATA_DIR"), xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+    auto set = [](const char* name, const char* v) {
+        if (v) setenv(name, v, 1);
+        else unsetenv(name);
+    };
+    const struct {
+        const char *own, *xdg, *home, *want;
+    } cases[] = {
+        {"/data/bl", "/x", "/h", "/data/bl"},
+        {nullptr, "/x", "/h", "/x/busload"},
+        {"", "/x", "/h", "/x/busload"},
+        {nullptr, "relative", "/h", "/h/.local/share/busload"},
+        {nullptr, nullptr, "/h", "/h/.local/share/busload"},
+    };
+    for (const auto& c : cases) {
+        set("BUSLOAD_DATA_DIR", c.own);
+        set("XDG_DATA_HOME", c.xdg);
+        set("HOME", c.home);
+        EXPECT_EQ(PrefsStore::DefaultDataDir(), c.want);
+    }
+    set("BUSLOAD_DATA_DIR", own ? own->c_str() : nullptr);
+    set("XDG_DATA_HOME", xdg ? xdg->c_str() : nullptr);
+    set("HOME", home ? home->c_str() : nullptr);
+}
+
+}  // namespace
+}  // namespace bl
