@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+
+namespace bl::test {
+namespace {
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { Trace().clear(); }
+    // An object with a labelled tracer; hooks run once it is switched on (unless asked not to).
+    Tracer* make(const std::string& label, GameObject* parent = nullptr, bool activate = true) {
+        GameObject* o = eng.CreateObject(label, parent);
+        o->SetActive(false);
+        auto* t = static_cast<Tracer*>(eng.AddComponent(o, Tracer::StaticType()));
+        t->Label = label;
+        if (activate) o->SetActive(true);
+        return t;
+    }
+    std::vector<std::string> take() {
+        auto t = Trace();
+        Trace().clear();
+        return t;
+    }
+    Engine eng{TestConfig()};
+};
+
+TEST_F(EngineTest, FrameOrderStartBeforeFrameRoutinesBetweenFrameAndLate) {
+    Tracer* a = make("a");
+    a->StartRoutine("Steps");  // runs at once up to its first wait
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.create", "a.enable", "a.r0"}));
+    eng.Frame(0.05f);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.start", "a.frame", "a.r1", "a.late"}));
+    eng.Frame(0.05f);  // 0.05 of the 0.1 s wait
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.frame", "a.late"}));
+    eng.Frame(0.05f);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.frame", "a.r2", "a.late"}));
+}
+
+TEST_F(EngineTest, ObjectActivatedLaterStartsBeforeItsNextFrame) {
+    Tracer* a = make("a", nullptr, false);
+    eng.Frame(0.02f);
+    EXPECT_TRUE(take().empty());  // an inactive object gets no hooks at all
+    a->gameObject()->SetActive(true);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.create", "a.enable"}));
+    eng.Frame(0.02f);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.start", "a.frame", "a.late"}));
+}
+
+TEST_F(EngineTest, DestructionTakesEffectAtTheEndOfTheFrameWithChildren) {
+    Tracer* p = make("p");
+    Tracer* c = make("c", p->gameObject());
+    Ref<GameObject> child = c->gameObject();
+    eng.Frame(0.02f);
+    take();
+    eng.Destroy(p->gameObject());
+    EXPECT_TRUE(child);  // still there until the end of the frame
+    eng.Frame(0.02f);
+    EXPECT_EQ(take(), (std::vector<std::string>{"p.frame", "c.frame", "p.late", "c.late", "p.disable", "c.disable",
+                                                "p.destroy", "c.destroy"}));
+    EXPECT_FALSE(child);
+    EXPECT_TRUE(eng.allObjects().empty());
+}
+
+TEST_F(EngineTest, DelayedDestroyWaitsInGameTime) {
+    Tracer* a = make("a");
+    Ref<GameObject> o = a->gameObject();
+    eng.Destroy(o.get(), 0.1f);
+    eng.Frame(0.05f);
+    EXPECT_TRUE(o);
+    eng.setTimeScale(0);
+    for (int i = 0; i < 10; ++i) eng.Frame(0.05f);
+    EXPECT_TRUE(o);
+    eng.setTimeScale(1);
+    eng.Frame(0.06f);
+    EXPECT_FALSE(o);
+}
+
+TEST_F(EngineTest, RoutinesStopByNameFreezeAtTimeScaleZeroAndEndOnDeactivation) {
+    Tracer* a = make("a");
+    a->StartRoutine("WaitThenSay", 0.1f);
+    a->StartRoutine("WaitThenSay", 0.1f);
+    a->StartRoutine("Steps");
+    EXPECT_EQ(eng.runningRoutines(a, "WaitThenSay"), 2u);
+    a->StopRoutine("WaitThenSay");  // both of that name, not the other
+    EXPECT_EQ(eng.runningRoutines(a, "WaitThenSay"), 0u);
+    EXPECT_EQ(eng.runningRoutines(a, "Steps"), 1u);
+
+    a->StartRoutine("WaitThenSay", 0.1f);
+    eng.setTimeScale(0);
+    take();
+    for (int i = 0; i < 20; ++i) eng.Frame(0.05f);
+    auto frozen = take();
+    EXPECT_EQ(std::count(frozen.begin(), frozen.end(), "a.waited"), 0);
+    EXPECT_EQ(std::count(frozen.begin(), frozen.end(), "a.frame"), 20);  // frame hooks keep running
+    eng.setTimeScale(1);
+    eng.Frame(0.11f);
+    auto after = take();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "a.waited"), 1);
+
+    a->StartRoutine("WaitThenSay", 0.05f);
+    a->gameObject()->SetActive(false);
+    EXPECT_EQ(eng.runningRoutines(a, "WaitThenSay"), 0u);
+    a->gameObject()->SetActive(true);
+    eng.Frame(0.1f);
+    auto reactivated = take();
+    EXPECT_EQ(std::count(reactivated.begin(), reactivated.end(), "a.waited"), 0);
+}
+
+TEST_F(EngineTest, RoutineRunsAnotherToItsEnd) {
+    Tracer* a = make("a");
+    take();
+    a->StartRoutine("Outer");
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.outer0", "a.inner0"}));
+    eng.Frame(0.02f);
+    auto t = take();
+    EXPECT_NE(std::find(t.begin(), t.end(), "a.inner1"), t.end());
+    EXPECT_EQ(*std::next(std::find(t.begin(), t.end(), "a.inner1")), "a.outer1");
+    EXPECT_EQ(eng.runningRoutines(a, "Outer"), 0u);
+}
+
+TEST_F(EngineTest, RepeatingCallsByNameInGameTime) {
+    Tracer* a = make("a");
+    a->InvokeRepeating("Ping", 0.1f, 0.2f);
+    take();
+    int pings = 0;
+    for (int i = 0; i < 30; ++i) {  // 0.6 s: at 0.1, 0.3, 0.5
+        eng.Frame(0.02f);
+        for (auto& s : take()) pings += s == "a.ping";
+    }
+    EXPECT_EQ(pings, 3);
+    EXPECT_TRUE(a->IsInvoking("Ping"));
+    a->CancelInvoke("Ping");
+    EXPECT_FALSE(a->IsInvoking("Ping"));
+    for (int i = 0; i < 30; ++i) eng.Frame(0.02f);
+    for (auto& s : take()) EXPECT_NE(s, "a.ping");
+}
+
+TEST_F(EngineTest, CopyRemapsReferencesInsideTheHierarchyOnly) {
+    Tracer* outside = make("outside");
+    Tracer* root = make("root");
+    Tracer* inner = make("inner", root->gameObject());
+    root->Other = inner->gameObject();
+    inner->Other = outside->gameObject();
+    root->Frames = 5;
+    GameObject* copy = eng.Instantiate(root->gameObject(), {1, 2, 3}, Quat::identity());
+    auto* croot = copy->GetComponent<Tracer>();
+    ASSERT_EQ(copy->childCount(), 1u);
+    GameObject* cinner = copy->child(0);
+    EXPECT_EQ(croot->Other.get(), cinner);                                      // remapped to the copy's own child
+    EXPECT_EQ(cinner->GetComponent<Tracer>()->Other.get(), outside->gameObject());  // outside stays
+    EXPECT_EQ(croot->Frames, 0);                                                // private fields start fresh
+    EXPECT_EQ(copy->position(), (Vec3{1, 2, 3}));
+}
+
+TEST_F(EngineTest, TagLookupsKeepCreationOrderAndSkipInactive) {
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 5; ++i) {
+        GameObject* o = eng.CreateObject("o" + std::to_string(i));
+        o->setTag(i % 2 ? "odd" : "even");
+        made.push_back(o);
+    }
+    made[2]->SetActive(false);
+    made[3]->setTag("even");  // retagged objects keep their creation place
+    auto evens = eng.FindGameObjectsWithTag("even");
+    EXPECT_EQ(evens, (std::vector<GameObject*>{made[0], made[3], made[4]}));
+    EXPECT_EQ(eng.FindWithTag("odd"), made[1]);
+    EXPECT_EQ(eng.CountWithTag("even"), 3u);
+    EXPECT_EQ(eng.Find("o2"), nullptr);
+    EXPECT_EQ(eng.Find("o2", true), made[2]);
+}
+
+TEST_F(EngineTest, OperationsByNameAndChildrenLookups) {
+    Tracer* a = make("a");
+    Tracer* c = make("c", a->gameObject());
+    c->gameObject()->SetActive(false);
+    take();
+    EXPECT_TRUE(eng.CallOperation("Tracer.Say", std::string("hi")));
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.say:hi"}));
+    EXPECT_FALSE(eng.CallOperation("Tracer.Nope"));
+    EXPECT_EQ(a->gameObject()->GetComponentsInChildren<Tracer>().size(), 1u);
+    EXPECT_EQ(a->gameObject()->GetComponentsInChildren<Tracer>(true).size(), 2u);
+}
+
+TEST_F(EngineTest, WorldPlacementThroughParentsAndDetach) {
+    GameObject* p = eng.CreateObject("p");
+    p->localPosition = {10, 0, 0};
+    p->localRotation = Euler(0, 90, 0);
+    p->localScale = {2, 2, 2};
+    GameObject* c = eng.CreateObject("c", p);
+    c->localPosition = {0, 0, 1};
+    Vec3 w = c->position();
+    EXPECT_NEAR(w.x, 12, 1e-5);
+    EXPECT_NEAR(w.z, 0, 1e-5);
+    c->SetParent(nullptr, true);
+    EXPECT_TRUE(ApproxEqual(c->position(), w));
+    EXPECT_NEAR(c->localScale.x, 2, 1e-6);
+    EXPECT_EQ(c->parent(), nullptr);
+}
+
+}  // namespace
+}  // namespace bl::test

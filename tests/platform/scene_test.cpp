@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine_fixture.h"
+#include "platform/Scenario.h"
+#include "platform/SceneLoader.h"
+#include "platform/StateDump.h"
+
+namespace bl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A throwaway assets folder with a build list, two scenes and a template.
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Trace().clear();
+        dir = fs::temp_directory_path() / ("bl_scene_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir / "scenes");
+        fs::create_directories(dir / "templates");
+        write("build.json", R"({"scenes": ["scenes/A.json", "scenes/B.json"], "named": {"Loop": "scenes/B.json"}})");
+        write("templates/Pair.json", R"({"objects": [
+            {"id": "root", "name": "Pair", "components": [{"type": "Tracer", "fields": {"Label": "pair", "Other": {"ref": "kid"}}}],
+             "children": [{"id": "kid", "name": "Kid"}]}]})");
+        write("scenes/A.json", R"({"name": "A", "objects": [
+            {"id": "a", "name": "First", "tag": "bus", "components": [{"type": "Tracer", "fields": {"Label": "a", "Other": {"ref": "p/Kid"}}}]},
+            {"id": "p", "template": "templates/Pair.json", "position": [1, 2, 3]},
+            {"name": "Hidden", "active": false, "tag": "bus"}]})");
+        write("scenes/B.json", R"({"name": "B", "objects": [{"name": "Only", "components": [{"type": "Tracer", "fields": {"Label": "b"}}]}]})");
+        cfg = TestConfig();
+        cfg.assetsDir = dir.string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+
+    fs::path dir;
+    EngineConfig cfg;
+};
+
+TEST_F(SceneTest, LoadsObjectsTemplatesAndReferences) {
+    Engine e(cfg);
+    e.LoadSceneNow("A");
+    EXPECT_EQ(e.sceneName(), "A");
+    EXPECT_EQ(e.sceneIndex(), 0);
+    GameObject* first = e.Find("First");
+    ASSERT_NE(first, nullptr);
+    GameObject* pair = e.Find("Pair");
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->position(), (Vec3{1, 2, 3}));
+    GameObject* kid = pair->FindChild("Kid");
+    EXPECT_EQ(first->GetComponent<Tracer>()->Other.get(), kid);        // a path into the template copy
+    EXPECT_EQ(pair->GetComponent<Tracer>()->Other.get(), kid);         // the copy's own child
+    EXPECT_EQ(e.FindGameObjectsWithTag("bus"), std::vector<GameObject*>{first});
+    // Creation hooks of the whole scene run in file order before any start hook.
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"a.create", "a.enable", "pair.create", "pair.enable"}));
+}
+
+TEST_F(SceneTest, SceneLoadAtTheEndOfTheFrameKeepsClassFields) {
+    Engine e(cfg);
+    e.LoadSceneNow("A");
+    Ref<GameObject> first = e.Find("First");
+    Tracer::ClassCounter = 42;
+    e.LoadScene("Loop");
+    EXPECT_TRUE(first);  // nothing changes before the end of the frame
+    e.Frame(0.02f);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(e.sceneName(), "B");
+    EXPECT_NE(e.Find("Only"), nullptr);
+    EXPECT_EQ(Tracer::ClassCounter, 42);
+    e.LoadScene(7);  // unknown index: logged, ignored
+    e.Frame(0.02f);
+    EXPECT_EQ(e.sceneName(), "B");
+    EXPECT_EQ(e.log().errors().size(), 1u);
+    Engine fresh(cfg);  // a new program run starts from the declared values
+    EXPECT_EQ(Tracer::ClassCounter, 7);
+}
+
+TEST_F(SceneTest, BrokenFilesAreRejectedWholeNamingFileObjectAndField) {
+    struct Case {
+        const char* body;
+        const char* expect;
+    } cases[] = {
+        {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "object \"X\": unknown component type \"Nope\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Tracer", "fields": {"Lable": "a"}}]}]})",
+         "object \"X\", component Tracer, field \"Lable\": no such field"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Tracer", "fields": {"Label": 3}}]}]})",
+         "object \"X\", component Tracer, field \"Label\": expected a string"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Tracer", "fields": {"Other": {"ref": "ghost"}}}]}]})",
+         "object \"X\", component Tracer, field \"Other\": no object with id \"ghost\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Tracer", "fields": {"Frames": 3}}]}]})",
+         "field \"Frames\": is private"},
+        {R"({"objects": [{"name": "X", "positon": [0, 0, 0]}]})", "object \"X\": unknown key \"positon\""},
+        {R"({"objects": [{"name": "X", "rotation": [0, 0, 0, 2]}]})", "object \"X\": a rotation must be a unit quaternion"},
+        {R"({"objects": [)", "scenes/Bad.json: not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        write("scenes/Bad.json", c.body);
+        Engine e(cfg);
+        e.LoadSceneNow("A");
+        size_t before = e.allObjects().size();
+        try {
+            e.LoadSceneNow("scenes/Bad.json");
+            ADD_FAILURE() << "accepted: " << c.body;
+        } catch (const SceneError& err) {
+            std::string msg = err.what();
+            EXPECT_NE(msg.find("Bad.json"), std::string::npos) << msg;
+            EXPECT_NE(msg.find(c.expect), std::string::npos) << msg;
+        }
+        EXPECT_EQ(e.sceneName(), "A");  // the running scene is untouched
+        EXPECT_EQ(e.allObjects().size(), before);
+    }
+}
+
+TEST_F(SceneTest, ScenarioRunnerIsDeterministicAndRecordsEvents) {
+    Json script = Json::parse(R"({
+        "scene": "A", "seed": 5, "frameTime": 0.02,
+        "prefs": {"ints": {"Progress": 3}},
+        "steps": [
+            {"frames": 3},
+            {"call": "Tracer.Say", "arg": "hello"},
+            {"frames": 2, "axes": {"Horizontal": 0.5}},
+            {"call": "Tracer.Nope"}
+        ]})");
+    ScenarioResult r1 = RunScenario(script, dir.string());
+    ScenarioResult r2 = RunScenario(script, dir.string());
+    ASSERT_TRUE(r1.ok) << r1.error;
+    EXPECT_EQ(r1.dump.dump(), r2.dump.dump());
+    EXPECT_EQ(r1.dump["frame"], 5);
+    EXPECT_EQ(r1.dump["prefs"]["ints"]["Progress"], 3);
+    EXPECT_EQ(r1.dump["classFields"]["Tracer"]["ClassCounter"], 7);
+    EXPECT_EQ(r1.dump["notes"].size(), 1u);  // the unknown operation is noted, not fatal
+    bool sawFirst = false;
+    for (auto& o : r1.dump["objects"])
+        if (o["name"] == "First") {
+            sawFirst = true;
+            EXPECT_EQ(o["components"][0]["fields"]["Frames"], 5);
+            EXPECT_EQ(o["components"][0]["fields"]["Other"].get<std::string>(), "Kid#3");
+        }
+    EXPECT_TRUE(sawFirst);
+}
+
+}  // namespace
+}  // namespace bl::test
