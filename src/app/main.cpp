@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -65,6 +66,14 @@ int runScenario(const Options& o) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
+    }
+    // A scene file named next to the script is found there.
+    if (script.contains("scene") && script["scene"].is_string()) {
+        std::string scene = script["scene"].get<std::string>();
+        auto slash = o.scenario.find_last_of('/');
+        std::string besides = (slash == std::string::npos ? std::string(".") : o.scenario.substr(0, slash)) + "/" + scene;
+        if (scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0 && std::ifstream(besides))
+            script["scene"] = std::filesystem::absolute(besides).string();
     }
     bl::ScenarioResult r = bl::RunScenario(script);
     std::string text = r.dump.dump(1);
