@@ -41,6 +41,7 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
 }
 
 Engine::~Engine() {
+    if (prefs_.dirty() && !prefs_.path().empty()) prefs_.save();  // at exit, as at the end of a frame
     destroyAll();
     compact();
     routines_.clear();
