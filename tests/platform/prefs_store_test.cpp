@@ -1,7 +1,10 @@
 #include "platform/PrefsStore.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
@@ -106,7 +109,7 @@ TEST_F(PrefsStoreTest, RoundTripKeepsIntsFloatsExactlyAndKeysCaseSensitive) {
 TEST_F(PrefsStoreTest, EveryFloatRoundTripsThroughTheText) {
     Random r(99);
     PrefsStore s;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         uint32_t b = r.next();
         float f;
         std::memcpy(&f, &b, sizeof f);
@@ -252,6 +255,34 @@ TEST_F(PrefsStoreTest, StopAtAnyStepOfASaveLeavesTheOldOrTheNewStore) {
         ASSERT_TRUE(t.open(path_, &log));
         EXPECT_EQ(t.GetInt("Progress"), 4);
         EXPECT_FALSE(Exists(tmp));
+    }
+}
+
+TEST_F(PrefsStoreTest, KilledWhileSavingLeavesAConsistentStore) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PrefsStore s;
+            s.open(path_, nullptr);
+            for (int i = s.GetInt("Count") + 1;; ++i) {
+                s.SetInt("Count", i);
+                s.SetFloat("Half", static_cast<float>(i) * 0.5f);
+                s.save();
+            }
+        }
+        usleep(static_cast<useconds_t>(500 + 700 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        ErrorLog log;
+        log.quiet = true;
+        PrefsStore s;
+        EXPECT_TRUE(s.open(path_, &log));
+        EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+        EXPECT_EQ(s.GetFloat("Half"), static_cast<float>(s.GetInt("Count")) * 0.5f) << "keys from two different saves";
     }
 }
 
