@@ -1,0 +1,33 @@
+#pragma once
+// The base of everything drawn with a material: mesh, skinned-mesh, sprite and line renderers.
+// Enabled is the component's enabled flag (a disabled renderer is not drawn).
+//
+// Materials: `sharedMaterial` (scene field "material") may be shared with other objects.
+// material() gives this renderer its own copy the first time it is called and returns that copy
+// from then on, so changing it changes only this object. setMaterial() assigns a material to use
+// as it is (shared again); the next material() call copies it.
+#include <memory>
+
+#include "platform/Component.h"
+#include "platform/render/Material.h"
+
+namespace bl {
+
+class Renderer : public Component {
+public:
+    std::shared_ptr<Material> sharedMaterial;
+
+    // This renderer's own material (copied from the shared one on first use; a fresh white
+    // standard material when there is none). Never null.
+    Material* material();
+    std::shared_ptr<Material> materialRef();
+    void setMaterial(std::shared_ptr<Material> m);
+    bool hasOwnMaterial() const { return ownsMaterial_; }
+
+    BL_COMPONENT(Renderer)
+
+private:
+    bool ownsMaterial_ = false;
+};
+
+}  // namespace bl

@@ -1,0 +1,26 @@
+#pragma once
+// Where resource files live under the assets folder, and reading them with errors that name
+// the file. Resource names without a slash are looked up in the kind's folder
+// (assets/<folder>/<name><ext>); a name with a slash is a path relative to the assets folder.
+#include <string>
+
+#include "platform/FieldCodec.h"
+
+namespace bl {
+
+class AssetFiles {
+public:
+    // The file a resource name refers to, or "" when none of the candidate files exists.
+    // Candidates: the name as a relative path when it has a slash, else <folder>/<name>;
+    // each as given and with each of the extensions appended.
+    static std::string Find(const std::string& assetsDir, const std::string& folder, const std::string& name,
+                            std::initializer_list<const char*> extensions);
+    static bool Exists(const std::string& path);
+    // Whole file as bytes; throws FieldError naming the path when it cannot be read.
+    static std::string ReadText(const std::string& path);
+    // Parsed JSON; throws FieldError naming the path on a read or parse error.
+    static Json ReadJson(const std::string& path);
+    static bool EndsWith(const std::string& s, const std::string& suffix);
+};
+
+}  // namespace bl

@@ -1,0 +1,21 @@
+#pragma once
+// A plain-text resource shipped with the game (the rival-name word list): the file's bytes as
+// they are, line breaks included. Named by file name under assets/text/ ("names" finds
+// assets/text/names or assets/text/names.txt) or by a path relative to the assets folder.
+#include <memory>
+#include <string>
+
+#include "platform/Resource.h"
+
+namespace bl {
+
+class TextAsset : public Resource {
+public:
+    static constexpr const char* kKind = "text";
+
+    std::string text;
+
+    static std::shared_ptr<Resource> Load(const std::string& name, Resources& all);
+};
+
+}  // namespace bl

@@ -1,0 +1,91 @@
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UIRect.h"
+
+namespace bl {
+
+namespace {
+
+bool isTarget(const GameObject* o) {
+    for (auto& c : o->components()) {
+        if (!c->enabled()) continue;
+        if (dynamic_cast<const Button*>(c.get())) return true;
+        if (auto* img = dynamic_cast<const Image*>(c.get()))
+            if (img->raycastTarget) return true;
+    }
+    return false;
+}
+
+// Pre-order walk of the active objects under a canvas; the last hit wins (drawn last, on top).
+void walk(const GameObject* o, float w, float h, float x, float y, const GameObject*& top) {
+    if (!o->activeInHierarchy()) return;
+    if (isTarget(o)) {
+        Rect r;
+        if (UIRect::ScreenRectOf(o, w, h, r) && r.Contains(x, y)) top = o;
+    }
+    for (auto& ch : o->children()) walk(ch.get(), w, h, x, y, top);
+}
+
+}  // namespace
+
+Button* UISystem::HitTest(Engine& engine, float x, float y) {
+    std::vector<Canvas*> canvases;
+    for (Canvas* c : engine.FindObjectsOfType<Canvas>())
+        if (!c->gameObject()->parent() || !UIRect::CanvasOf(c->gameObject()->parent())) canvases.push_back(c);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    const float w = engine.input().screenWidth, h = engine.input().screenHeight;
+    const GameObject* top = nullptr;
+    for (Canvas* c : canvases) {
+        const GameObject* hit = nullptr;
+        walk(c->gameObject(), w, h, x, y, hit);
+        if (hit) top = hit;
+    }
+    // The button the top-most target belongs to, up to its canvas.
+    for (const GameObject* o = top; o; o = o->parent()) {
+        if (auto* b = o->GetComponent<Button>())
+            if (b->enabled()) return b;
+        if (o->GetComponent<Canvas>()) break;
+    }
+    return nullptr;
+}
+
+bool UISystem::PressAt(Engine& engine, float x, float y) {
+    Button* b = HitTest(engine, x, y);
+    return b && b->Press();
+}
+
+bool UISystem::PressByName(Engine& engine, const std::string& objectName) {
+    GameObject* o = engine.Find(objectName);
+    if (!o) return false;
+    for (Button* b : o->GetComponents<Button>())
+        if (b->isActiveAndEnabled()) return b->Press();
+    return false;
+}
+
+void UISystem::PreFrame(Engine& engine, float) {
+    Input& in = engine.input();
+    if (in.pointerDown) {
+        if (held_) held_->setHeld(false);
+        held_ = nullptr;
+        Button* b = HitTest(engine, in.pointerX, in.pointerY);
+        pressOnUI_ = b != nullptr;
+        if (b) {
+            held_ = b;
+            b->setHeld(b->interactable);
+            b->Press();
+        }
+    } else if (!in.pointerHeld) {
+        pressOnUI_ = false;
+        if (held_) held_->setHeld(false);
+        held_ = nullptr;
+    }
+}
+
+}  // namespace bl
