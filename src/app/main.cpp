@@ -1,5 +1,8 @@
-// The game executable. With a display it opens the window (when built with it); without one it
-// runs headless: a scenario script (--scenario), or the boot scene for a number of frames.
+// The game executable. With a display it opens the window (when built with it); without one, or
+// with --headless, it runs headless: a scenario script (--scenario or --script), or the boot
+// scene for a number of frames. A screenshot (--screenshot) needs no display: it draws off screen.
+// Without a display and without a scene or frame count, or with --autoplay, the autopilot plays
+// the saved level (level 1 on a fresh save) and one summary line is printed.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,10 +11,14 @@
 #include <iostream>
 #include <string>
 
+#include "autopilot/Autopilot.h"
 #include "platform/Engine.h"
 #include "platform/Scenario.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
+#if BUSLOAD_HAS_WINDOW
+#include "render/WindowApp.h"
+#endif
 
 namespace {
 
@@ -20,15 +27,26 @@ struct Options {
     std::string scenario;
     std::string out;
     std::string save;
+    std::string script;
+    std::string screenshot;
+    std::string select;
     uint64_t seed = 1;
     int frames = 120;
+    bool framesGiven = false;
     bool headless = false;
+    bool autoplay = false;
+    bool inspector = false;
+    bool fullscreen = false;
+    int width = 540, height = 960;
 };
 
 void usage() {
     std::puts(
         "usage: busload [--headless] [--scene NAME] [--seed N] [--frames N] [--save PATH]\n"
-        "               [--scenario SCRIPT.json [--out DUMP.json]]");
+        "               [--scenario SCRIPT.json [--out DUMP.json]] [--script SCRIPT.json] [--autoplay]\n"
+        "               [--screenshot FILE.png [--frames N]] [--size WxH] [--fullscreen]\n"
+        "               [--inspector] [--select OBJECT]\n"
+        "In the window: F1 inspector, Esc pause, F11 fullscreen, the gear (top right) for sound and haptics.");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -45,8 +63,20 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--out" && next(v)) o.out = v;
         else if (a == "--save" && next(v)) o.save = v;
         else if (a == "--seed" && next(v)) o.seed = std::strtoull(v.c_str(), nullptr, 10);
-        else if (a == "--frames" && next(v)) o.frames = std::atoi(v.c_str());
+        else if (a == "--frames" && next(v)) o.frames = std::atoi(v.c_str()), o.framesGiven = true;
         else if (a == "--headless") o.headless = true;
+        else if (a == "--script" && next(v)) o.script = v;
+        else if (a == "--screenshot" && next(v)) o.screenshot = v;
+        else if (a == "--select" && next(v)) o.select = v;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--inspector") o.inspector = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--size" && next(v)) {
+            if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {
+                std::fprintf(stderr, "--size: expected WIDTHxHEIGHT, got %s\n", v.c_str());
+                return false;
+            }
+        }
         else if (a == "--help" || a == "-h") {
             usage();
             std::exit(0);
@@ -87,6 +117,25 @@ int runScenario(const Options& o) {
     return r.ok ? 0 : 1;
 }
 
+// Plays the saved level (a fresh save unless --save is given: level 1) with the autopilot in the
+// scenario runner and prints one line: level, result, deliveries, cash, game time.
+int runAutoplay(const Options& o) {
+    bl::Json script = {{"scene", 0}, {"seed", o.seed}, {"frameTime", 1.0 / 60.0}};
+    if (!o.save.empty()) script["save"] = o.save;
+    // Until the win (a loss is retried by the autopilot), then long enough for the win panel to
+    // save the progress.
+    script["steps"] = bl::Json::array({{{"until", "GameManager.LevelPassed"}, {"maxFrames", 60 * 60 * 15}},
+                                        {{"frames", 150}}});
+    bl::Autopilot pilot;
+    bl::ScenarioResult r = bl::RunScenario(script, "", pilot.hooks());
+    if (!r.ok) {
+        std::fprintf(stderr, "autoplay failed: %s\n", r.error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", pilot.SummaryLine().c_str());
+    return pilot.summary().result == "won" ? 0 : 1;
+}
+
 int runHeadless(const Options& o) {
     bl::EngineConfig cfg;
     cfg.seed = o.seed;
@@ -113,5 +162,31 @@ int main(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) return 2;
     if (!o.scenario.empty()) return runScenario(o);
+#if BUSLOAD_HAS_WINDOW
+    if (!o.headless && (bl::WindowApp::DisplayAvailable() || !o.screenshot.empty())) {
+        bl::WindowAppOptions w;
+        w.scene = o.scene;
+        w.script = o.script;
+        w.screenshot = o.screenshot;
+        w.save = o.save;
+        w.select = o.select;
+        w.seed = o.seed;
+        w.frames = o.framesGiven ? o.frames : -1;
+        w.width = o.width;
+        w.height = o.height;
+        w.fullscreen = o.fullscreen;
+        w.inspector = o.inspector;
+        w.autoplay = o.autoplay;
+        bl::Autopilot pilot;
+        if (o.autoplay) w.beforeFrame = [&pilot](bl::Engine& e) { pilot.Step(e); };
+        return bl::WindowApp::Run(w);
+    }
+#endif
+    if (!o.script.empty()) {  // without a window a script runs as a scenario
+        o.scenario = o.script;
+        return runScenario(o);
+    }
+    // Without a display the game plays itself: --autoplay, or no scene or frame count asked for.
+    if (o.autoplay || (o.scene.empty() && !o.framesGiven)) return runAutoplay(o);
     return runHeadless(o);
 }

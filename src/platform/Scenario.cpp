@@ -23,6 +23,21 @@ bool classFlag(const std::string& typeDotField, bool& found) {
     return false;
 }
 
+// For the length of a run, generators seeded "from the clock" (the passenger pool makes one at
+// each draw) get a sequence derived from the script's seed, so two runs of a script repeat.
+class PinnedClock {
+public:
+    explicit PinnedClock(uint64_t seed) : ticks_(seed) {
+        ClockSeed::setClock([this] { return ticks_ = ticks_ * 6364136223846793005ull + 1442695040888963407ull; });
+    }
+    ~PinnedClock() { ClockSeed::setClock({}); }
+    PinnedClock(const PinnedClock&) = delete;
+    PinnedClock& operator=(const PinnedClock&) = delete;
+
+private:
+    uint64_t ticks_;
+};
+
 void applyPrefs(Engine& e, const Json& p) {
     if (p.contains("ints"))
         for (auto it = p["ints"].begin(); it != p["ints"].end(); ++it) e.prefs().SetInt(it.key(), it.value().get<int>());
@@ -118,6 +133,7 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir, con
     EngineConfig cfg;
     cfg.assetsDir = assetsDir;
     cfg.seed = script.value("seed", 1ull);
+    PinnedClock clock(cfg.seed);
     cfg.quietErrors = script.value("quiet", true);
     Engine e(cfg);
     float dt = script.value("frameTime", 1.0f / 60.0f);

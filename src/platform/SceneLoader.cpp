@@ -72,20 +72,20 @@ std::unique_ptr<GameObject> SceneLoader::loadTemplate(const std::string& path) {
     return std::move(st.roots.front());
 }
 
-std::unique_ptr<GameObject> SceneLoader::build(const Json& spec, GameObject* parent, std::vector<Pending>& pending) {
+std::unique_ptr<GameObject> SceneLoader::build(const Json& entry, GameObject* parent, std::vector<Pending>& pending) {
     std::string label = "object";
-    if (!spec.is_object()) fail(label, "an object entry must be a JSON object");
-    std::string name = spec.value("name", std::string());
-    std::string id = spec.contains("id") && spec["id"].is_string() ? spec["id"].get<std::string>() : std::string();
+    if (!entry.is_object()) fail(label, "an object entry must be a JSON object");
+    std::string name = entry.value("name", std::string());
+    std::string id = entry.contains("id") && entry["id"].is_string() ? entry["id"].get<std::string>() : std::string();
     label = "object \"" + (name.empty() ? id : name) + "\"";
-    for (auto it = spec.begin(); it != spec.end(); ++it)
+    for (auto it = entry.begin(); it != entry.end(); ++it)
         if (!knownObjectKey(it.key())) fail(label, "unknown key \"" + it.key() + "\"");
 
     std::unique_ptr<GameObject> o;
     try {
-        if (spec.contains("template")) {
-            if (!spec["template"].is_string()) fail(label, "field \"template\": expected a template path");
-            GameObject* proto = engine_.Template(spec["template"].get<std::string>());
+        if (entry.contains("template")) {
+            if (!entry["template"].is_string()) fail(label, "field \"template\": expected a template path");
+            GameObject* proto = engine_.Template(entry["template"].get<std::string>());
             o = engine_.cloneDetached(proto);
             if (name.empty()) name = o->name();
             label = "object \"" + name + "\"";
@@ -93,23 +93,23 @@ std::unique_ptr<GameObject> SceneLoader::build(const Json& spec, GameObject* par
             o = std::make_unique<GameObject>(name.empty() ? "GameObject" : name);
         }
         o->name_ = name.empty() ? o->name_ : name;
-        if (spec.contains("tag")) {
-            if (!spec["tag"].is_string()) fail(label, "field \"tag\": expected a string");
-            o->tag_ = spec["tag"].get<std::string>();
+        if (entry.contains("tag")) {
+            if (!entry["tag"].is_string()) fail(label, "field \"tag\": expected a string");
+            o->tag_ = entry["tag"].get<std::string>();
         }
-        if (spec.contains("layer")) {
-            if (!spec["layer"].is_number_integer() || spec["layer"].get<int>() < 0 || spec["layer"].get<int>() > 31)
+        if (entry.contains("layer")) {
+            if (!entry["layer"].is_number_integer() || entry["layer"].get<int>() < 0 || entry["layer"].get<int>() > 31)
                 fail(label, "field \"layer\": expected a whole number from 0 to 31");
-            o->layer = spec["layer"].get<int>();
+            o->layer = entry["layer"].get<int>();
         }
-        if (spec.contains("active")) {
-            if (!spec["active"].is_boolean()) fail(label, "field \"active\": expected a bool");
-            o->activeSelf_ = spec["active"].get<bool>();
+        if (entry.contains("active")) {
+            if (!entry["active"].is_boolean()) fail(label, "field \"active\": expected a bool");
+            o->activeSelf_ = entry["active"].get<bool>();
         }
-        if (spec.contains("position")) o->localPosition = ReadVec3(spec["position"]);
-        if (spec.contains("rotation")) o->localRotation = ReadQuat(spec["rotation"]);
-        if (spec.contains("euler")) o->localRotation = Euler(ReadVec3(spec["euler"]));
-        if (spec.contains("scale")) o->localScale = ReadVec3(spec["scale"]);
+        if (entry.contains("position")) o->localPosition = ReadVec3(entry["position"]);
+        if (entry.contains("rotation")) o->localRotation = ReadQuat(entry["rotation"]);
+        if (entry.contains("euler")) o->localRotation = Euler(ReadVec3(entry["euler"]));
+        if (entry.contains("scale")) o->localScale = ReadVec3(entry["scale"]);
     } catch (const FieldError& e) {
         fail(label, e.what());
     }
@@ -119,14 +119,14 @@ std::unique_ptr<GameObject> SceneLoader::build(const Json& spec, GameObject* par
         ids_[id] = raw;
     }
     names_[raw->name_].push_back(raw);
-    if (spec.contains("components")) {
-        if (!spec["components"].is_array()) fail(label, "field \"components\": expected an array");
-        for (const Json& c : spec["components"]) applyComponent(raw, c, label, false);
+    if (entry.contains("components")) {
+        if (!entry["components"].is_array()) fail(label, "field \"components\": expected an array");
+        for (const Json& c : entry["components"]) applyComponent(raw, c, label, false);
     }
-    pending.push_back({raw, &spec, label});
-    if (spec.contains("children")) {
-        if (!spec["children"].is_array()) fail(label, "field \"children\": expected an array");
-        for (const Json& c : spec["children"]) attachChild(raw, build(c, raw, pending));
+    pending.push_back({raw, &entry, label});
+    if (entry.contains("children")) {
+        if (!entry["children"].is_array()) fail(label, "field \"children\": expected an array");
+        for (const Json& c : entry["children"]) attachChild(raw, build(c, raw, pending));
     }
     (void)parent;
     return o;
@@ -189,8 +189,8 @@ void SceneLoader::applyComponent(GameObject* o, const Json& cspec, const std::st
 }
 
 void SceneLoader::applyFields(const Pending& p) {
-    if (!p.spec->contains("components")) return;
-    for (const Json& c : (*p.spec)["components"]) applyComponent(p.obj, c, p.label, true);
+    if (!p.entry->contains("components")) return;
+    for (const Json& c : (*p.entry)["components"]) applyComponent(p.obj, c, p.label, true);
 }
 
 GameObject* SceneLoader::lookup(const std::string& id) {

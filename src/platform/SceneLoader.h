@@ -34,10 +34,10 @@ public:
 private:
     struct Pending {
         GameObject* obj;
-        const Json* spec;
+        const Json* entry;
         std::string label;
     };
-    std::unique_ptr<GameObject> build(const Json& spec, GameObject* parent, std::vector<Pending>& pending);
+    std::unique_ptr<GameObject> build(const Json& entry, GameObject* parent, std::vector<Pending>& pending);
     void applyFields(const Pending& p);
     void applyComponent(GameObject* o, const Json& cspec, const std::string& label, bool fieldsPass);
     GameObject* lookup(const std::string& id);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "AssetWriter.h"
@@ -21,7 +22,15 @@ int main(int argc, char** argv) {
     auto mods = contentgen::Modules();
     std::sort(mods.begin(), mods.end(), [](auto& a, auto& b) { return a.name < b.name; });
     contentgen::AssetWriter w(dir, check);
-    for (auto& m : mods) m.run(w);
+    for (auto& m : mods) {
+        try {
+            m.run(w);
+        } catch (const std::exception& e) {
+            // A broken recipe: say which, write nothing more.
+            std::fprintf(stderr, "contentgen: module %s: %s\n", m.name.c_str(), e.what());
+            return 1;
+        }
+    }
     if (check) {
         for (auto& d : w.differences()) std::printf("differs: %s\n", d.c_str());
         if (!w.differences().empty()) {

@@ -1,0 +1,132 @@
+// Frames per second of the busiest town scene in a 540 x 960 window with this machine's OpenGL
+// (Mesa llvmpipe when there is no GPU), the bus driving with all four stages' content switched on,
+// and the share of each frame spent drawing (scene, interface, OpenGL's own work and presenting).
+// Runs off screen when there is no display: SDL_VIDEODRIVER=offscreen.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "render/GameWindow.h"
+#include "render/GlApi.h"
+#include "render/WindowApp.h"
+
+namespace bl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void setProgress(Engine& e, int world) {
+    e.prefs().SetInt("Progress", 4 * world);  // the fourth stage: rivals and the most passengers
+    e.prefs().SetInt("SubProgress", 4);
+    e.prefs().SetInt("WorldProgress", world);
+}
+
+// Vertices of every drawn mesh after the scene has started.
+size_t sceneVertices(Engine& e) {
+    size_t n = 0;
+    for (MeshRenderer* r : e.FindObjectsOfType<MeshRenderer>())
+        if (auto* f = r->gameObject()->GetComponent<MeshFilter>(); f && f->mesh) n += f->mesh->vertexCount();
+    for (SkinnedMeshRenderer* r : e.FindObjectsOfType<SkinnedMeshRenderer>())
+        if (r->mesh) n += r->mesh->vertexCount();
+    return n;
+}
+
+std::string busiestWorld() {
+    static std::string best;
+    if (!best.empty()) return best;
+    size_t most = 0;
+    for (int w = 1; w <= 6; ++w) {
+        EngineConfig cfg;
+        cfg.quietErrors = true;
+        Engine e(cfg);
+        setProgress(e, w);
+        e.loadBuildList();
+        std::string name = "World" + std::to_string(w);
+        try {
+            e.LoadSceneNow(name);
+        } catch (const std::exception&) {
+            continue;
+        }
+        e.Frame(1.0f / 60);
+        size_t v = sceneVertices(e);
+        if (v > most) most = v, best = name;
+    }
+    return best;
+}
+
+void BM_BusiestWorldFrame(benchmark::State& state) {
+    if (!WindowApp::DisplayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string scene = busiestWorld();
+    if (scene.empty()) {
+        state.SkipWithError("no town scene");
+        return;
+    }
+    EngineConfig cfg;
+    cfg.quietErrors = true;
+    Engine e(cfg);
+    setProgress(e, scene.back() - '0');
+    e.loadBuildList();
+    e.LoadSceneNow(scene);
+    GameWindow w(e);
+    GameWindowOptions o;
+    o.window.hidden = true;
+    o.window.vsync = false;
+    o.audio = false;
+    o.pauseOnFocusLoss = false;
+    std::string err;
+    if (!w.open(o, &err)) {
+        state.SkipWithError(err.c_str());
+        return;
+    }
+    w.scene().options.shadows = state.range(0) != 0;
+    // Start the level and drive: the bus weaves forward so the camera, the bus and the people move.
+    e.CallOperation("GameManager.StartTheGame");
+    int frame = 0;
+    auto drive = [&] {
+        ++frame;
+        e.input().axisOverride["Vertical"] = 1;
+        e.input().axisOverride["Horizontal"] = (frame / 90) % 2 ? 0.6f : -0.6f;
+    };
+    for (int i = 0; i < 120; ++i) {
+        drive();
+        w.step(1.0f / 60);
+    }
+    double gameMs = 0, drawMs = 0;
+    for (auto _ : state) {
+        drive();
+        w.pumpEvents();
+        Clock::time_point t0 = Clock::now();
+        w.frame(1.0f / 60);
+        Clock::time_point t1 = Clock::now();
+        w.render();
+        gl::Finish();
+        w.present();
+        Clock::time_point t2 = Clock::now();
+        gameMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        drawMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
+    state.counters["game_ms"] = gameMs / n;
+    state.counters["draw_ms"] = drawMs / n;
+    state.counters["draw_share"] = drawMs / (gameMs + drawMs);
+    state.counters["draw_calls"] = w.scene().stats().drawCalls;
+    state.counters["streamed_vertices"] = static_cast<double>(w.scene().stats().streamedVertices);
+    state.counters["batched_vertices"] = static_cast<double>(w.scene().stats().batchedVertices);
+    state.SetLabel(scene + (state.range(0) ? ", shadows" : ", no shadows"));
+}
+BENCHMARK(BM_BusiestWorldFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+}  // namespace
+}  // namespace bl
+
+BENCHMARK_MAIN();

@@ -1,0 +1,124 @@
+// One frame of world 1 at its busiest: every passenger of the stage waiting, the bus full, and
+// a ring visit letting passengers out (a runner and a coin per delivery). Counters give the
+// share of the frame spent in the physics step (contacts and their hooks included), in the
+// navigation crowd, and in the rest: our behaviours, animation, the user interface and the
+// engine's own loop.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "bus/CollectRiders.h"
+#include "level/GameManager.h"
+#include "people/MultiChoiceOnOff.h"
+#include "platform/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Material.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+
+namespace bl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct PhaseTimes {
+    double physics = 0, navigation = 0;
+    Clock::time_point mark;
+};
+PhaseTimes g_times;
+
+// Stands on either side of a system in its phase and adds up the time between.
+class PhaseProbe : public EngineSystem {
+public:
+    enum Which { Physics, Navigation };
+    PhaseProbe(Which w, bool start, int order) : which_(w), start_(start), order_(order) {}
+    void FixedStep(Engine&, float) override {
+        if (which_ == Physics) tick();
+    }
+    void PreFrame(Engine&, float) override {
+        if (which_ == Navigation) tick();
+    }
+    int order() const override { return order_; }
+
+private:
+    void tick() {
+        const auto now = Clock::now();
+        if (start_) {
+            g_times.mark = now;
+        } else {
+            const double ns = std::chrono::duration<double, std::nano>(now - g_times.mark).count();
+            (which_ == Physics ? g_times.physics : g_times.navigation) += ns;
+        }
+    }
+    Which which_;
+    bool start_;
+    int order_;
+};
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// World 1, level 1 from a fresh save, started, with the stage's whole pool shown, a full bus of
+// blue passengers, and the bus just driven into the blue ring.
+void SetUpBusiestFrame(Engine& e) {
+    e.loadBuildList();
+    e.LoadSceneNow("World1");
+    for (int i = 0; i < 12; ++i) e.Frame(kFrame);
+    e.CallOperation("GameManager.StartTheGame");
+    e.Frame(kFrame);
+    GameObject* bus = e.Find("PlayerBus");
+    CollectRiders* riders = bus->GetComponent<CollectRiders>();
+    // Fill the bus through its own pick-up, with copies of the roadside passenger.
+    GameObject* passenger = e.Template("templates/people/WaitingPassenger.json");
+    std::vector<GameObject*> boarding;
+    for (int i = 0; i < riders->maxPassengers(); ++i)
+        boarding.push_back(e.Instantiate(passenger, {200.0f + 3.0f * static_cast<float>(i), 2.039f, 200}, Quat::identity()));
+    e.Frame(kFrame);  // their start hooks choose a colour; make it blue
+    auto blue = e.resources().get<Material>("PassengerBlue");
+    for (GameObject* p : boarding) {
+        p->child(1)->GetComponent<SkinnedMeshRenderer>()->setMaterial(blue);
+        riders->OnTriggerEnter(*p->GetComponent<Collider>());
+    }
+    // Every passenger of the stage waiting.
+    for (MultiChoiceOnOff* pool : e.FindObjectsOfType<MultiChoiceOnOff>())
+        for (auto& o : pool->gameObjectsArray)
+            if (o) o->SetActive(true);
+    GameObject* ring = e.Find("DropCircleBlue");
+    const Vec3 r = ring->position();
+    bus->setPosition({r.x, bus->position().y, r.z});
+    e.Frame(kFrame);  // the next physics step delivers the ring contact
+}
+
+void BM_World1BusiestFrame(benchmark::State& state) {
+    EngineConfig cfg;
+    cfg.seed = 1;
+    cfg.quietErrors = true;
+    Engine e(cfg);
+    SetUpBusiestFrame(e);
+    e.addSystem(std::make_unique<PhaseProbe>(PhaseProbe::Physics, true, -101));
+    e.addSystem(std::make_unique<PhaseProbe>(PhaseProbe::Physics, false, -99));
+    e.addSystem(std::make_unique<PhaseProbe>(PhaseProbe::Navigation, true, -1));
+    e.addSystem(std::make_unique<PhaseProbe>(PhaseProbe::Navigation, false, 1));
+    CollectRiders* riders = e.Find("PlayerBus")->GetComponent<CollectRiders>();
+    const int before = GameManager::TotalMenCollectedIO;
+    g_times = {};
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        e.Frame(kFrame);
+        total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["physics_pct"] = 100.0 * g_times.physics / total;
+    state.counters["navigation_pct"] = 100.0 * g_times.navigation / total;
+    state.counters["ours_and_engine_pct"] = 100.0 * (total - g_times.physics - g_times.navigation) / total;
+    state.counters["delivered"] = GameManager::TotalMenCollectedIO - before;
+    state.counters["objects"] = static_cast<double>(e.allObjects().size());
+    state.counters["visit_running"] = riders->inDropArea ? 1 : 0;
+    state.counters["us_per_frame"] = total / n / 1000.0;
+}
+// 2.4 s of visit at 60 frames per second: 120 frames stay inside it.
+BENCHMARK(BM_World1BusiestFrame)->Unit(benchmark::kMicrosecond)->Iterations(120)->Repetitions(5);
+
+}  // namespace
+}  // namespace bl
+
+BENCHMARK_MAIN();

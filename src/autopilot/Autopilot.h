@@ -1,0 +1,97 @@
+#pragma once
+// A headless player for demos and end-to-end tests: before every frame it looks at the level
+// the way a person looks at the screen and answers with the joystick and taps. It taps start,
+// drives to the nearest waiting passenger it can reach while the bus has room, and once the
+// load is worth delivering (the bus is full, it carries what the level still needs, or nobody
+// reachable is left) drives to the ring of the colour it carries most and waits there while the
+// passengers get out. Paths come from the navigation mesh, so it goes around buildings. After a
+// loss it taps retry, a limited number of times.
+//
+// It only writes input (Input::axisOverride and presses of on-screen buttons by name): the game
+// cannot tell it from a person. Deterministic: the same game and seed give the same run.
+//
+//   Autopilot pilot;
+//   ScenarioResult r = RunScenario(script, "", pilot.hooks());
+//   std::puts(pilot.SummaryLine().c_str());
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/Scenario.h"
+
+namespace bl {
+
+class Engine;
+class GameObject;
+class CollectRiders;
+
+class Autopilot {
+public:
+    struct Settings {
+        int maxRetries = 2;             // taps on retry after a loss
+        float replanSeconds = 0.5f;     // how long a chosen passenger stays the target
+        int candidates = 6;             // nearest passengers whose paths are compared
+        float cornerReached = 2.0f;     // a path corner this close is passed
+        float stuckSeconds = 1.2f;      // no progress for this long: back off
+        float backOffSeconds = 0.6f;
+    };
+
+    // What the run came to, filled while it plays.
+    struct Summary {
+        int level = 0;                 // "Progress" when the attempt started
+        std::string result = "unfinished";  // "won", "lost", "unfinished"
+        int deliveries = 0;            // the level's delivery counter
+        float cash = 0;                // "Cash" at the end
+        double gameTime = 0;           // game time at the end
+        int attempts = 0;
+        int pickUps = 0;               // passengers it saw board
+    };
+
+    Autopilot() : Autopilot(Settings{}) {}
+    explicit Autopilot(Settings s) : s_(s) {}
+
+    // One look and answer; call before every frame.
+    void Step(Engine& e);
+    // The hooks that run it inside the scenario runner.
+    ScenarioHooks hooks();
+    // True once the level is won and the win panel has been given time to save the progress.
+    bool finished() const { return finished_; }
+
+    const Summary& summary() const { return sum_; }
+    // "level 1: won, 16 deliveries, cash 160, game time 74.3 s" (cash and time as of the last step).
+    std::string SummaryLine() const;
+
+private:
+    enum class Goal { None, Passenger, Ring };
+
+    void resetLevel(Engine& e, GameObject* bus);
+    void drive(Engine& e, GameObject* bus, CollectRiders& riders);
+    bool choosePassenger(Engine& e, Vec3 from);
+    GameObject* chooseRing(Engine& e, const CollectRiders& riders) const;
+    void steerTo(Engine& e, Vec3 from, Vec3 to);
+    void setStick(Engine& e, float h, float v);
+    void record(Engine& e);
+
+    Settings s_;
+    Summary sum_;
+    Ref<GameObject> bus_;
+    Ref<GameObject> target_;
+    Goal goal_ = Goal::None;
+    double chosenAt_ = -1;
+    double failedAt_ = -1;
+    double wonAt_ = -1;
+    double lastStartTap_ = -1;
+    int retries_ = 0;
+    bool finished_ = false;
+    int lastCollected_ = 0;
+    // Progress watch for getting unstuck.
+    Vec3 watchPos_;
+    double watchAt_ = -1;
+    double backOffUntil_ = -1;
+    Vec3 backOffDir_;
+    uint32_t backOffs_ = 0;
+};
+
+}  // namespace bl

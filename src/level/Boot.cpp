@@ -1,0 +1,35 @@
+#include "level/Boot.h"
+
+#include "platform/Engine.h"
+
+namespace bl {
+
+bool Boot::CanLoadNow = false;
+
+void Boot::Describe(TypeBuilder<Boot>& t) {
+    t.classField("CanLoadNow", &Boot::CanLoadNow).op("LoadGameScene", &Boot::LoadGameScene);
+}
+BL_REGISTER(Boot)
+
+void Boot::OnCreate() {
+    engine().sdk().AddReadyListener(&Boot::OnCorvalenReady);
+    engine().sdk().Initialize();
+}
+
+void Boot::OnCorvalenReady() { CanLoadNow = true; }
+
+void Boot::LoadGameScene(std::string result) {
+    if (result != "true") return;
+    PrefsStore& prefs = engine().prefs();
+    if (prefs.GetInt("WorldProgress") == 0) prefs.SetInt("WorldProgress", 1);
+    LoadSavedWorld(engine());
+}
+
+void Boot::LoadSavedWorld(Engine& engine) {
+    PrefsStore& prefs = engine.prefs();
+    int world = prefs.GetInt("WorldProgress");
+    if (world == 1 && prefs.GetInt("LoopStarted") == 1) engine.LoadScene("Stage1Loop");
+    else engine.LoadScene(world);
+}
+
+}  // namespace bl

@@ -1,0 +1,776 @@
+#include "render/SceneRenderer.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/TextLabel.h"
+#include "platform/ui/UIRect.h"
+#include "render/Font.h"
+#include "render/GlApi.h"
+#include "render/SpriteImages.h"
+
+namespace bl {
+
+namespace {
+
+constexpr int64_t kNoCell = INT64_MIN;
+
+const char* kLitVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aEmission;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vEmission;
+out vec4 vLightPos;
+void main() {
+    vec4 w = vec4(aPos, 1.0);
+    gl_Position = uViewProj * w;
+    vLightPos = uLightViewProj * w;
+    vNormal = aNormal;
+    vColor = aColor;
+    vEmission = aEmission;
+}
+)";
+
+const char* kLitFs = R"(
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vEmission;
+in vec4 vLightPos;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform float uShadowOn;
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+out vec4 fragColor;
+float sunVisible(float ndl) {
+    if (uShadowOn < 0.5) return 1.0;
+    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = uShadowTexel * (1.0 + 2.0 * (1.0 - ndl));
+    vec2 o = vec2(uShadowTexel * 0.5);
+    float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z - bias));
+    return s * 0.25;
+}
+void main() {
+    if (vEmission.a > 0.5) {
+        fragColor = vec4(vColor.rgb, vColor.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, -uSunDir), 0.0);
+    float sun = ndl > 0.0 ? sunVisible(ndl) : 0.0;
+    vec3 c = vColor.rgb * (uAmbient + uSunColor * (ndl * sun)) + vEmission.rgb;
+    fragColor = vec4(c, vColor.a);
+}
+)";
+
+const char* kDepthVs = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* kTexturedVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+}
+)";
+
+const char* kTexturedFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTex, vUv) * vColor;
+    if (c.a < 0.004) discard;
+    fragColor = c;
+}
+)";
+
+uint8_t unorm(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void add(const T& v) {
+        bytes(&v, sizeof v);
+    }
+};
+
+void extractPlanes(const Mat4& m, float planes[6][4]) {
+    for (int i = 0; i < 3; ++i)
+        for (int s = 0; s < 2; ++s) {
+            float* p = planes[i * 2 + s];
+            float sign = s == 0 ? 1.0f : -1.0f;
+            for (int k = 0; k < 4; ++k) p[k] = m.m[k * 4 + 3] + sign * m.m[k * 4 + i];
+        }
+}
+
+bool boxVisible(const float planes[6][4], Vec3 mn, Vec3 mx) {
+    for (int i = 0; i < 6; ++i) {
+        const float* p = planes[i];
+        float x = p[0] > 0 ? mx.x : mn.x, y = p[1] > 0 ? mx.y : mn.y, z = p[2] > 0 ? mx.z : mn.z;
+        if (p[0] * x + p[1] * y + p[2] * z + p[3] < 0) return false;
+    }
+    return true;
+}
+
+void boundsOf(const Mesh& m, Vec3& mn, Vec3& mx) {
+    mn = {1e30f, 1e30f, 1e30f};
+    mx = {-1e30f, -1e30f, -1e30f};
+    for (const Vec3& v : m.vertices) {
+        mn = {std::min(mn.x, v.x), std::min(mn.y, v.y), std::min(mn.z, v.z)};
+        mx = {std::max(mx.x, v.x), std::max(mx.y, v.y), std::max(mx.z, v.z)};
+    }
+}
+
+void transformBounds(const Mat4& w, Vec3 lmn, Vec3 lmx, Vec3& mn, Vec3& mx) {
+    mn = {1e30f, 1e30f, 1e30f};
+    mx = {-1e30f, -1e30f, -1e30f};
+    for (int i = 0; i < 8; ++i) {
+        Vec3 c{(i & 1) ? lmx.x : lmn.x, (i & 2) ? lmx.y : lmn.y, (i & 4) ? lmx.z : lmn.z};
+        Vec3 p = w.point(c);
+        mn = {std::min(mn.x, p.x), std::min(mn.y, p.y), std::min(mn.z, p.z)};
+        mx = {std::max(mx.x, p.x), std::max(mx.y, p.y), std::max(mx.z, p.z)};
+    }
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer() = default;
+
+SceneRenderer::~SceneRenderer() {
+    if (!gl::DeleteTextures) return;
+    if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
+    if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
+}
+
+bool SceneRenderer::init(std::string* error) {
+    return lit_.build("lit", kLitVs, kLitFs, error) && depth_.build("depth", kDepthVs, kDepthFs, error) &&
+           textured_.build("textured", kTexturedVs, kTexturedFs, error);
+}
+
+void SceneRenderer::reset() {
+    items_.clear();
+    cells_.clear();
+    worldCache_.clear();
+}
+
+Color SceneRenderer::Shade(const Lighting& l, Color a, Vec3 n) {
+    float ndl = std::max(0.0f, Dot(n.normalized(), -l.sunDirection.normalized()));
+    return {a.r * (l.ambient.r + l.sunColor.r * ndl), a.g * (l.ambient.g + l.sunColor.g * ndl),
+            a.b * (l.ambient.b + l.sunColor.b * ndl), a.a};
+}
+
+Mat4 SceneRenderer::ViewProjection(const Camera& cam, float aspect) {
+    const GameObject* o = cam.gameObject();
+    Mat4 view = Mat4::RigidInverse(o->position(), o->rotation().normalized());
+    float n = std::max(cam.nearClipPlane, 0.01f);
+    float f = std::max(cam.farClipPlane, n + 0.01f);
+    return Mat4::Perspective(Clamp(cam.fieldOfView, 1.0f, 179.0f), aspect, n, f) * view;
+}
+
+const Mat4& SceneRenderer::worldOf(const GameObject* o) {
+    auto it = worldCache_.find(o);
+    if (it != worldCache_.end()) return it->second;
+    Mat4 local = Mat4::TRS(o->localPosition, o->localRotation, o->localScale);
+    Mat4 w = o->parent() ? worldOf(o->parent()) * local : local;
+    return worldCache_.emplace(o, w).first->second;
+}
+
+void SceneRenderer::track(Component* c, Kind kind) {
+    GameObject* o = c->gameObject();
+    std::shared_ptr<const Mesh> mesh;
+    const Material* mat = nullptr;
+    const SkinnedMeshRenderer* skin = nullptr;
+    if (kind == Kind::Mesh) {
+        auto* mf = o->GetComponent<MeshFilter>();
+        if (!mf || !mf->mesh) return;
+        mesh = mf->mesh;
+        mat = static_cast<MeshRenderer*>(c)->sharedMaterial.get();
+    } else {
+        skin = static_cast<SkinnedMeshRenderer*>(c);
+        if (!skin->mesh) return;
+        mesh = skin->mesh;
+        mat = skin->sharedMaterial.get();
+    }
+    if (mesh->vertices.empty() || mesh->triangles.size() < 3) return;
+
+    Item& it = items_[c];
+    if (it.ref.get() != c) {  // new, or a new component at a destroyed one's address
+        if (it.cell != kNoCell) {
+            auto cit = cells_.find(it.cell);
+            if (cit != cells_.end()) {
+                auto& mem = cit->second.members;
+                mem.erase(std::remove(mem.begin(), mem.end(), c), mem.end());
+                cit->second.dirty = true;
+            }
+        }
+        it = Item{};
+        it.ref = c;
+        it.kind = kind;
+    }
+
+    const Mat4& world = worldOf(o);
+    Color color = mat ? mat->color : Color::white();
+    bool unlit = mat && mat->shader() == "unlit";
+    Color emission = (mat && !unlit && mat->HasProperty("_EmissionColor")) ? mat->GetColor("_EmissionColor") : Color::black();
+
+    Hasher h;
+    h.add(world.m);
+    const Mesh* mp = mesh.get();
+    h.add(mp);
+    size_t vc = mesh->vertices.size(), tc = mesh->triangles.size();
+    h.add(vc);
+    h.add(tc);
+    // A few vertices stand for the contents, so a mesh reshaped in place is noticed.
+    for (size_t i = 0; i < 16; ++i) h.add(mesh->vertices[(vc - 1) * i / 15]);
+    h.add(color);
+    h.add(emission);
+    h.add(unlit);
+    if (skin) {
+        it.bones.resize(skin->bones.size());
+        it.boneValid.resize(skin->bones.size());
+        for (size_t b = 0; b < skin->bones.size(); ++b) {
+            GameObject* bo = skin->bones[b].get();
+            it.boneValid[b] = bo != nullptr;
+            it.bones[b] = bo ? worldOf(bo) : Mat4{};
+            h.add(it.bones[b].m);
+        }
+    }
+    if (h.h != it.signature) {
+        it.signature = h.h;
+        it.still = 0;
+        if (it.cell != kNoCell) {
+            auto cit = cells_.find(it.cell);
+            if (cit != cells_.end()) {
+                auto& mem = cit->second.members;
+                mem.erase(std::remove(mem.begin(), mem.end(), c), mem.end());
+                cit->second.dirty = true;
+            }
+            it.cell = kNoCell;
+        }
+    } else if (it.still < INT_MAX) {
+        ++it.still;
+    }
+    it.seen = frame_;
+    it.mesh = mesh;
+    it.world = world;
+    it.color = color;
+    it.emission = emission;
+    it.unlit = unlit;
+    if (it.cell != kNoCell) return;  // batched and unchanged
+
+    Vec3 lmn, lmx;
+    boundsOf(*mesh, lmn, lmx);
+    transformBounds(world, lmn, lmx, it.bmin, it.bmax);
+    if (skin) {  // bones may carry parts away from the object: widen by the bones' spread
+        for (size_t b = 0; b < it.bones.size(); ++b) {
+            if (!it.boneValid[b]) continue;
+            Vec3 p{it.bones[b].m[12], it.bones[b].m[13], it.bones[b].m[14]};
+            it.bmin = {std::min(it.bmin.x, p.x - 1), std::min(it.bmin.y, p.y - 1), std::min(it.bmin.z, p.z - 1)};
+            it.bmax = {std::max(it.bmax.x, p.x + 1), std::max(it.bmax.y, p.y + 1), std::max(it.bmax.z, p.z + 1)};
+        }
+    }
+    if (color.a < 0.999f) {
+        transparent_.push_back(&it);
+    } else if (it.still >= options.stillFrames) {
+        Vec3 mid = (it.bmin + it.bmax) * 0.5f;
+        float cs = options.cellSize > 1 ? options.cellSize : 1;
+        int64_t cx = static_cast<int64_t>(std::floor(mid.x / cs)), cz = static_cast<int64_t>(std::floor(mid.z / cs));
+        int64_t key = (cx << 32) ^ (cz & 0xffffffffll);
+        Cell& cell = cells_[key];
+        cell.members.push_back(c);
+        cell.dirty = true;
+        it.cell = key;
+    } else {
+        streamed_.push_back(&it);
+    }
+}
+
+void SceneRenderer::emit(Item& it, std::vector<WorldVertex>& out, std::vector<uint32_t>& idx) {
+    const Mesh& m = *it.mesh;
+    const size_t n = m.vertices.size();
+    const bool hasN = m.normals.size() == n, hasC = m.colors.size() == n;
+    const uint32_t base = static_cast<uint32_t>(out.size());
+    const Mat4 nm = it.world.normalMatrix();
+    const uint8_t er = unorm(it.emission.r), eg = unorm(it.emission.g), eb = unorm(it.emission.b);
+    const uint8_t flag = it.unlit ? 255 : 0;
+    out.resize(out.size() + n);
+    WorldVertex* v = out.data() + base;
+
+    if (it.kind == Kind::Skinned) {
+        auto boneOf = [&](size_t i) -> int {
+            if (i >= m.boneIndices.size()) return -1;
+            int b = m.boneIndices[i];
+            return (b >= 0 && static_cast<size_t>(b) < it.bones.size() && it.boneValid[b]) ? b : -1;
+        };
+        if (it.boundMesh != &m || it.boundPos.size() != n) {
+            // Bind once: each vertex keeps its place relative to its bone from now on.
+            it.boundPos.resize(n);
+            it.boundNrm.resize(n);
+            std::vector<Mat4> inv(it.bones.size());
+            for (size_t b = 0; b < it.bones.size(); ++b) inv[b] = it.bones[b].affineInverse();
+            for (size_t i = 0; i < n; ++i) {
+                int b = boneOf(i);
+                Vec3 nrm = hasN ? m.normals[i] : Vec3{0, 1, 0};
+                if (b >= 0) {
+                    it.boundPos[i] = inv[b].point(it.world.point(m.vertices[i]));
+                    it.boundNrm[i] = inv[b].vector(nm.vector(nrm));
+                } else {
+                    it.boundPos[i] = m.vertices[i];
+                    it.boundNrm[i] = nrm;
+                }
+            }
+            it.boundMesh = &m;
+        }
+        std::vector<Mat4> bnm(it.bones.size());
+        for (size_t b = 0; b < it.bones.size(); ++b) bnm[b] = it.bones[b].normalMatrix();
+        for (size_t i = 0; i < n; ++i) {
+            int b = boneOf(i);
+            Vec3 p = b >= 0 ? it.bones[b].point(it.boundPos[i]) : it.world.point(it.boundPos[i]);
+            Vec3 q = (b >= 0 ? bnm[b].vector(it.boundNrm[i]) : nm.vector(it.boundNrm[i])).normalized();
+            v[i].px = p.x, v[i].py = p.y, v[i].pz = p.z;
+            v[i].nx = q.x, v[i].ny = q.y, v[i].nz = q.z;
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            Vec3 p = it.world.point(m.vertices[i]);
+            Vec3 q = hasN ? nm.vector(m.normals[i]).normalized() : Vec3{0, 1, 0};
+            v[i].px = p.x, v[i].py = p.y, v[i].pz = p.z;
+            v[i].nx = q.x, v[i].ny = q.y, v[i].nz = q.z;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Color c = it.color;
+        if (hasC) c = {c.r * m.colors[i].r, c.g * m.colors[i].g, c.b * m.colors[i].b, c.a * m.colors[i].a};
+        v[i].r = unorm(c.r), v[i].g = unorm(c.g), v[i].b = unorm(c.b), v[i].a = unorm(c.a);
+        v[i].er = er, v[i].eg = eg, v[i].eb = eb, v[i].unlit = flag;
+    }
+    const auto& t = m.triangles;
+    idx.reserve(idx.size() + t.size());
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        int a = t[i], b = t[i + 1], c = t[i + 2];
+        if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
+            static_cast<size_t>(c) >= n)
+            continue;
+        idx.push_back(base + static_cast<uint32_t>(a));
+        idx.push_back(base + static_cast<uint32_t>(b));
+        idx.push_back(base + static_cast<uint32_t>(c));
+    }
+}
+
+void SceneRenderer::rebuildCell(Cell& cell) {
+    vbuf_.clear();
+    ibuf_.clear();
+    cell.bmin = {1e30f, 1e30f, 1e30f};
+    cell.bmax = {-1e30f, -1e30f, -1e30f};
+    for (const Component* c : cell.members) {
+        auto it = items_.find(c);
+        if (it == items_.end()) continue;
+        emit(it->second, vbuf_, ibuf_);
+        const Item& m = it->second;
+        cell.bmin = {std::min(cell.bmin.x, m.bmin.x), std::min(cell.bmin.y, m.bmin.y), std::min(cell.bmin.z, m.bmin.z)};
+        cell.bmax = {std::max(cell.bmax.x, m.bmax.x), std::max(cell.bmax.y, m.bmax.y), std::max(cell.bmax.z, m.bmax.z)};
+    }
+    if (!cell.buffer) cell.buffer = std::make_unique<GpuBuffer>(GpuBuffer::Format::World);
+    cell.buffer->upload(vbuf_.data(), vbuf_.size() * sizeof(WorldVertex), ibuf_.data(), ibuf_.size());
+    cell.vertices = vbuf_.size();
+    cell.dirty = false;
+}
+
+void SceneRenderer::ensureShadowTarget() {
+    int size = std::clamp(options.shadowMapSize, 256, 4096);
+    if (shadowFbo_ && shadowSize_ == size) return;
+    if (!shadowTex_) gl::GenTextures(1, &shadowTex_);
+    gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!shadowFbo_) gl::GenFramebuffers(1, &shadowFbo_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    GLenum none = GL_NONE;
+    gl::DrawBuffers(1, &none);
+    gl::ReadBuffer(GL_NONE);
+    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) options.shadows = false;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowSize_ = size;
+}
+
+void SceneRenderer::drawWorldPass(const Mat4& viewProj, const Mat4& lightViewProj, bool shadowPass,
+                                  const float planes[6][4]) {
+    ShaderProgram& sh = shadowPass ? depth_ : lit_;
+    sh.use();
+    gl::UniformMatrix4fv(sh.uniform("uViewProj"), 1, GL_FALSE, shadowPass ? lightViewProj.m : viewProj.m);
+    if (!shadowPass) {
+        gl::UniformMatrix4fv(sh.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+        Vec3 d = lighting.sunDirection.normalized();
+        gl::Uniform3f(sh.uniform("uSunDir"), d.x, d.y, d.z);
+        gl::Uniform3f(sh.uniform("uSunColor"), lighting.sunColor.r, lighting.sunColor.g, lighting.sunColor.b);
+        gl::Uniform3f(sh.uniform("uAmbient"), lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+        gl::Uniform1f(sh.uniform("uShadowOn"), options.shadows ? 1.0f : 0.0f);
+        gl::Uniform1f(sh.uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+        gl::Uniform1i(sh.uniform("uShadowMap"), 1);
+        gl::ActiveTexture(GL_TEXTURE1);
+        gl::BindTexture(GL_TEXTURE_2D, options.shadows ? shadowTex_ : 0);
+        gl::ActiveTexture(GL_TEXTURE0);
+    }
+    for (auto& [key, cell] : cells_) {
+        if (!cell.buffer || cell.buffer->indexCount() == 0) continue;
+        if (!boxVisible(planes, cell.bmin, cell.bmax)) continue;
+        cell.buffer->draw();
+        ++stats_.drawCalls;
+        if (!shadowPass) {
+            ++stats_.batches;
+            stats_.batchedVertices += cell.vertices;
+        }
+    }
+    if (stream_.indexCount()) {
+        stream_.draw();
+        ++stats_.drawCalls;
+    }
+}
+
+void SceneRenderer::addRun(const Texture* t, size_t first, size_t count) {
+    if (count == 0) return;
+    if (!runs_.empty() && runs_.back().texture == t && runs_.back().first + runs_.back().count == first)
+        runs_.back().count += count;
+    else
+        runs_.push_back({t, first, count});
+}
+
+void SceneRenderer::emitSprite(const Component* c, const Mat4&, SpriteImages& images) {
+    const auto* sr = static_cast<const SpriteRenderer*>(c);
+    const Sprite* sp = sr->sprite.get();
+    if (!sp) return;
+    const Mat4& w = worldOf(c->gameObject());
+    float hw = sp->worldWidth() * 0.5f, hh = sp->worldHeight() * 0.5f;
+    float u0 = sr->flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
+    float vTop = sr->flipY ? 1.0f : 0.0f, vBottom = 1.0f - vTop;
+    Color col = sr->color;
+    uint8_t r = unorm(col.r), g = unorm(col.g), b = unorm(col.b), a = unorm(col.a);
+    const Vec3 corners[4] = {{-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};
+    const float uv[4][2] = {{u0, vBottom}, {u1, vBottom}, {u1, vTop}, {u0, vTop}};
+    uint32_t base = static_cast<uint32_t>(tbuf_.size());
+    for (int i = 0; i < 4; ++i) {
+        Vec3 p = w.point(corners[i]);
+        tbuf_.push_back({p.x, p.y, p.z, uv[i][0], uv[i][1], r, g, b, a});
+    }
+    size_t first = tibuf_.size();
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) tibuf_.push_back(base + k);
+    addRun(&images.get(sp), first, 6);
+}
+
+void SceneRenderer::emitLabel(const Component* c, const Mat4&, Vec3 camPos, int height, Font& regular, Font& bold) {
+    const auto* tl = static_cast<const TextLabel*>(c);
+    if (tl->text.empty() || tl->fontSize <= 0) return;
+    Font& font = tl->bold ? bold : regular;
+    if (!font.loaded()) return;
+    const GameObject* o = c->gameObject();
+    const Mat4& w = worldOf(o);
+    Vec3 pos{w.m[12], w.m[13], w.m[14]};
+    // Rasterise at about the size the label shows on screen.
+    float em = static_cast<float>(tl->fontSize) / 100.0f;
+    float dist = std::max(Distance(pos, camPos), 0.5f);
+    Vec3 ys{w.m[4], w.m[5], w.m[6]};
+    float onScreen = em * ys.magnitude() * static_cast<float>(height) / (2.0f * dist * 0.577f);
+    float px = Clamp(std::round(onScreen), 8.0f, static_cast<float>(Font::kMaxBaked));
+    Font::Block blk = font.layout(tl->text, px, 0);
+    if (blk.quads.empty() || !blk.texture) return;
+    float s = em / px;  // object units per pixel
+    int al = static_cast<int>(tl->alignment);
+    int col = al % 3, row = al / 3;  // 0 left/top, 1 centre, 2 right/bottom
+    float ay = row == 0 ? 0.0f : (row == 1 ? -blk.height * 0.5f : -blk.height);
+    // Read from whichever side the camera is on.
+    Vec3 zs{w.m[8], w.m[9], w.m[10]};
+    bool mirrored = Dot(camPos - pos, zs) > 0;
+    uint8_t r = unorm(tl->color.r), g = unorm(tl->color.g), b = unorm(tl->color.b), a = unorm(tl->color.a);
+    size_t first = tibuf_.size();
+    for (const Font::Line& line : blk.lines) {
+        float ax = col == 0 ? 0.0f : (col == 1 ? -line.width * 0.5f : -line.width);
+        for (size_t qi = line.first; qi < line.first + line.count; ++qi) {
+            const Font::Quad& q = blk.quads[qi];
+            const float xs[4] = {q.x0, q.x1, q.x1, q.x0}, yv[4] = {q.y0, q.y0, q.y1, q.y1};
+            const float us[4] = {q.u0, q.u1, q.u1, q.u0}, vs[4] = {q.v0, q.v0, q.v1, q.v1};
+            uint32_t base = static_cast<uint32_t>(tbuf_.size());
+            for (int k = 0; k < 4; ++k) {
+                float lx = (xs[k] + ax) * s, ly = (yv[k] - ay) * s;
+                Vec3 p = w.point({mirrored ? -lx : lx, ly, 0});
+                tbuf_.push_back({p.x, p.y, p.z, us[k], vs[k], r, g, b, a});
+            }
+            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) tibuf_.push_back(base + k);
+        }
+    }
+    addRun(blk.texture, first, tibuf_.size() - first);
+}
+
+void SceneRenderer::emitLine(const Component* c, Vec3 camPos) {
+    auto* lr = const_cast<LineRenderer*>(static_cast<const LineRenderer*>(c));
+    std::vector<Vec3> pts = lr->worldPoints();
+    if (pts.size() < 2 || lr->width <= 0) return;
+    Color col = lr->color;
+    uint8_t r = unorm(col.r), g = unorm(col.g), b = unorm(col.b), a = unorm(col.a);
+    uint32_t base = static_cast<uint32_t>(tbuf_.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        Vec3 t = (pts[std::min(i + 1, pts.size() - 1)] - pts[i > 0 ? i - 1 : 0]).normalized();
+        Vec3 side = Cross(t, (camPos - pts[i]).normalized()).normalized() * (lr->width * 0.5f);
+        Vec3 p0 = pts[i] - side, p1 = pts[i] + side;
+        tbuf_.push_back({p0.x, p0.y, p0.z, 0.5f, 0.5f, r, g, b, a});
+        tbuf_.push_back({p1.x, p1.y, p1.z, 0.5f, 0.5f, r, g, b, a});
+    }
+    size_t first = tibuf_.size();
+    for (uint32_t i = 0; i + 1 < pts.size(); ++i) {
+        uint32_t k = base + i * 2;
+        for (uint32_t d : {0u, 1u, 3u, 0u, 3u, 2u}) tibuf_.push_back(k + d);
+    }
+    addRun(whiteTexture_, first, tibuf_.size() - first);
+}
+
+void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& images, Font& regular, Font& bold) {
+    ++frame_;
+    stats_ = Stats{};
+    worldCache_.clear();
+    streamed_.clear();
+    transparent_.clear();
+    blended_.clear();
+    whiteTexture_ = &images.white();
+
+    Camera* cam = Camera::Main(engine);
+    Color sky = cam ? cam->backgroundColor : Color{0.1f, 0.1f, 0.12f, 1};
+    gl::Viewport(0, 0, width, height);
+    gl::ClearColor(sky.r, sky.g, sky.b, 1.0f);
+    gl::DepthMask(GL_TRUE);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!cam || width <= 0 || height <= 0) return;
+
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const Mat4 viewProj = ViewProjection(*cam, aspect);
+    const Vec3 camPos = cam->gameObject()->position();
+    const Quat camRot = cam->gameObject()->rotation().normalized();
+    const Vec3 camFwd = camRot * Vec3::forward();
+
+    // Gather what is drawn this frame.
+    const TypeInfo& meshT = MeshRenderer::StaticType();
+    const TypeInfo& skinT = SkinnedMeshRenderer::StaticType();
+    const TypeInfo& spriteT = SpriteRenderer::StaticType();
+    const TypeInfo& lineT = LineRenderer::StaticType();
+    const TypeInfo& labelT = TextLabel::StaticType();
+    for (Component* c : engine.FindObjectsOfType<Component>()) {
+        const TypeInfo* t = &c->type();
+        if (t == &meshT) track(c, Kind::Mesh);
+        else if (t == &skinT) track(c, Kind::Skinned);
+        else if (t == &spriteT || t == &lineT || t == &labelT) {
+            if (t == &labelT && UIRect::CanvasOf(c->gameObject())) continue;  // drawn with the interface
+            const Mat4& w = worldOf(c->gameObject());
+            Vec3 p{w.m[12], w.m[13], w.m[14]};
+            if (t == &lineT) {
+                auto* lr = static_cast<LineRenderer*>(c);
+                if (lr->points.empty()) continue;
+                p = lr->useWorldSpace ? lr->points[lr->points.size() / 2] : w.point(lr->points[lr->points.size() / 2]);
+            }
+            blended_.push_back({Dot(p - camPos, camFwd), c, t == &spriteT ? 0 : (t == &labelT ? 1 : 2)});
+        }
+    }
+    // Renderers that went away leave their batches.
+    for (auto it = items_.begin(); it != items_.end();) {
+        if (it->second.seen == frame_) {
+            ++it;
+            continue;
+        }
+        if (it->second.cell != kNoCell) {
+            auto cit = cells_.find(it->second.cell);
+            if (cit != cells_.end()) {
+                auto& mem = cit->second.members;
+                mem.erase(std::remove(mem.begin(), mem.end(), it->first), mem.end());
+                cit->second.dirty = true;
+            }
+        }
+        it = items_.erase(it);
+    }
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        if (it->second.members.empty()) {
+            it = cells_.erase(it);
+            continue;
+        }
+        if (it->second.dirty) {
+            rebuildCell(it->second);
+            ++stats_.rebuiltBatches;
+        }
+        stats_.batchedRenderers += static_cast<int>(it->second.members.size());
+        ++it;
+    }
+
+    // The sun's view: an orthographic box around the ground the camera sees, snapped to whole
+    // shadow-map texels so shadows do not shimmer as the camera moves.
+    Mat4 lightViewProj;
+    float lightPlanes[6][4];
+    const Vec3 sunDir = lighting.sunDirection.normalized();
+    if (options.shadows) {
+        ensureShadowTarget();
+        float groundY = 1e30f;
+        for (auto& [k, cell] : cells_) groundY = std::min(groundY, cell.bmin.y);
+        if (groundY > 1e29f) groundY = camPos.y - 20;
+        const float tanY = std::tan(Clamp(cam->fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad), tanX = tanY * aspect;
+        const float maxD = std::max(options.shadowDistance, 1.0f);
+        std::vector<Vec3> pts;
+        for (int i = 0; i < 4; ++i) {
+            Vec3 dir = (camRot * Vec3{(i & 1) ? tanX : -tanX, (i & 2) ? tanY : -tanY, 1}).normalized();
+            pts.push_back(camPos + dir * cam->nearClipPlane);
+            for (float lift : {0.0f, 8.0f}) {
+                float y = groundY + lift;
+                float d = maxD;
+                if (dir.y < -1e-4f && camPos.y > y) d = std::min(maxD, (y - camPos.y) / dir.y);
+                pts.push_back(camPos + dir * d);
+            }
+        }
+        Vec3 up = std::fabs(sunDir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+        Mat4 lightView = Mat4::LookAlong(Vec3{}, sunDir, up);
+        Vec3 mn{1e30f, 1e30f, 1e30f}, mx{-1e30f, -1e30f, -1e30f};
+        for (Vec3 p : pts) {
+            Vec3 q = lightView.point(p);
+            mn = {std::min(mn.x, q.x), std::min(mn.y, q.y), std::min(mn.z, q.z)};
+            mx = {std::max(mx.x, q.x), std::max(mx.y, q.y), std::max(mx.z, q.z)};
+        }
+        float wx = mx.x - mn.x, wy = mx.y - mn.y;
+        float tx = wx / static_cast<float>(shadowSize_), ty = wy / static_cast<float>(shadowSize_);
+        if (tx > 0) mn.x = std::floor(mn.x / tx) * tx;
+        if (ty > 0) mn.y = std::floor(mn.y / ty) * ty;
+        Mat4 lightProj = Mat4::Ortho(mn.x, mn.x + wx, mn.y, mn.y + wy, mn.z - 80.0f, mx.z + 5.0f);
+        lightViewProj = lightProj * lightView;
+        extractPlanes(lightViewProj, lightPlanes);
+    }
+
+    float viewPlanes[6][4];
+    extractPlanes(viewProj, viewPlanes);
+
+    // The stream: every moving renderer that can show, or cast a shadow into view.
+    vbuf_.clear();
+    ibuf_.clear();
+    for (Item* it : streamed_) {
+        bool show = boxVisible(viewPlanes, it->bmin, it->bmax) ||
+                    (options.shadows && boxVisible(lightPlanes, it->bmin, it->bmax));
+        if (!show) continue;
+        emit(*it, vbuf_, ibuf_);
+        ++stats_.streamedRenderers;
+    }
+    stats_.streamedVertices = vbuf_.size();
+    stream_.upload(vbuf_.data(), vbuf_.size() * sizeof(WorldVertex), ibuf_.data(), ibuf_.size());
+
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::FrontFace(GL_CW);
+    gl::Disable(GL_BLEND);
+
+    if (options.shadows) {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        gl::Viewport(0, 0, shadowSize_, shadowSize_);
+        gl::Clear(GL_DEPTH_BUFFER_BIT);
+        gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        gl::Enable(GL_POLYGON_OFFSET_FILL);
+        gl::PolygonOffset(1.5f, 2.0f);
+        drawWorldPass(viewProj, lightViewProj, true, lightPlanes);
+        gl::Disable(GL_POLYGON_OFFSET_FILL);
+        gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl::Viewport(0, 0, width, height);
+    }
+    drawWorldPass(viewProj, lightViewProj, false, viewPlanes);
+
+    // See-through meshes, far to near.
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    if (!transparent_.empty()) {
+        std::sort(transparent_.begin(), transparent_.end(), [&](const Item* a, const Item* b) {
+            return Dot((a->bmin + a->bmax) * 0.5f - camPos, camFwd) > Dot((b->bmin + b->bmax) * 0.5f - camPos, camFwd);
+        });
+        vbuf_.clear();
+        ibuf_.clear();
+        for (Item* it : transparent_)
+            if (boxVisible(viewPlanes, it->bmin, it->bmax)) emit(*it, vbuf_, ibuf_);
+        transparentStream_.upload(vbuf_.data(), vbuf_.size() * sizeof(WorldVertex), ibuf_.data(), ibuf_.size());
+        lit_.use();
+        transparentStream_.draw();
+        ++stats_.drawCalls;
+        stats_.streamedVertices += vbuf_.size();
+    }
+
+    // Sprites, world labels and lines, far to near, both faces.
+    if (!blended_.empty()) {
+        std::stable_sort(blended_.begin(), blended_.end(),
+                         [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
+        tbuf_.clear();
+        tibuf_.clear();
+        runs_.clear();
+        for (const Blended& b : blended_) {
+            if (b.depth < 0) continue;  // behind the camera
+            if (b.type == 0) emitSprite(b.comp, viewProj, images);
+            else if (b.type == 1) emitLabel(b.comp, viewProj, camPos, height, regular, bold);
+            else emitLine(b.comp, camPos);
+        }
+        if (!runs_.empty()) {
+            texturedStream_.upload(tbuf_.data(), tbuf_.size() * sizeof(TexturedVertex), tibuf_.data(), tibuf_.size());
+            gl::Disable(GL_CULL_FACE);
+            textured_.use();
+            gl::UniformMatrix4fv(textured_.uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+            gl::Uniform1i(textured_.uniform("uTex"), 0);
+            for (const Run& r : runs_) {
+                r.texture->bind(0);
+                texturedStream_.draw(r.first, r.count);
+                ++stats_.drawCalls;
+            }
+        }
+    }
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_DEPTH_TEST);
+}
+
+}  // namespace bl

@@ -1,0 +1,220 @@
+#include "render/UiRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UIRect.h"
+#include "render/Font.h"
+#include "render/GlApi.h"
+#include "render/SpriteImages.h"
+
+namespace bl {
+
+namespace {
+
+const char* kUiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aFill;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+out vec4 vFill;
+void main() {
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+    vLocal = aLocal;
+    vFill = aFill;
+}
+)";
+
+// The fill rule of the interface's images (kept the same as the platform's hit test).
+const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+in vec4 vFill;
+uniform sampler2D uTex;
+out vec4 fragColor;
+const float TAU = 6.28318530718;
+bool covers(vec2 uv, vec4 f) {
+    int method = int(f.x + 0.5);
+    if (method == 0) return true;
+    float amount = f.w;
+    if (!(amount > 0.0)) return false;
+    if (amount >= 1.0) return true;
+    int origin = int(f.y + 0.5);
+    if (method == 1) return (origin == 1 ? 1.0 - uv.x : uv.x) <= amount;
+    if (method == 2) return (origin == 1 ? 1.0 - uv.y : uv.y) <= amount;
+    vec2 d = uv - 0.5;
+    if (d.x == 0.0 && d.y == 0.0) return true;
+    int o = origin - 4 * int(floor(float(origin) / 4.0));
+    vec2 s = o == 0 ? vec2(0.0, -1.0) : (o == 1 ? vec2(1.0, 0.0) : (o == 2 ? vec2(0.0, 1.0) : vec2(-1.0, 0.0)));
+    float ccw = atan(s.x * d.y - s.y * d.x, s.x * d.x + s.y * d.y);
+    if (ccw < 0.0) ccw += TAU;
+    float swept = f.z > 0.5 ? (ccw == 0.0 ? 0.0 : TAU - ccw) : ccw;
+    return swept / TAU <= amount;
+}
+void main() {
+    if (!covers(vLocal, vFill)) discard;
+    vec4 c = texture(uTex, vUv) * vColor;
+    if (c.a < 0.004) discard;
+    fragColor = c;
+}
+)";
+
+uint8_t unorm(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+
+Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+}  // namespace
+
+bool UiRenderer::init(std::string* error) { return shader_.build("ui", kUiVs, kUiFs, error); }
+
+void UiRenderer::begin(int width, int height, SpriteImages& images) {
+    width_ = width;
+    height_ = height;
+    screenW_ = static_cast<float>(width);
+    screenH_ = static_cast<float>(height);
+    images_ = &images;
+    verts_.clear();
+    idx_.clear();
+    runs_.clear();
+    drawCalls_ = 0;
+    quads_ = 0;
+}
+
+void UiRenderer::addRun(const Texture* t) {
+    size_t first = idx_.size() - 6;
+    if (!runs_.empty() && runs_.back().texture == t && runs_.back().first + runs_.back().count == first)
+        runs_.back().count += 6;
+    else
+        runs_.push_back({t, first, 6});
+}
+
+void UiRenderer::quad(const Rect& r, Color c, const Texture* tex, FillMethod fill, int origin, bool cw, float amount) {
+    if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    if (fill != FillMethod::None && !(amount > 0)) return;
+    if (!tex) tex = &images_->white();
+    uint8_t cr = unorm(c.r), cg = unorm(c.g), cb = unorm(c.b), ca = unorm(c.a);
+    float f[4] = {static_cast<float>(static_cast<int>(fill)), static_cast<float>(origin), cw ? 1.0f : 0.0f, amount};
+    uint32_t base = static_cast<uint32_t>(verts_.size());
+    const float xs[4] = {r.x, r.x + r.width, r.x + r.width, r.x}, ys[4] = {r.y, r.y, r.y + r.height, r.y + r.height};
+    const float us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0}, lu[4] = {0, 1, 1, 0}, lv[4] = {0, 0, 1, 1};
+    for (int k = 0; k < 4; ++k)
+        verts_.push_back({xs[k], ys[k], us[k], vs[k], cr, cg, cb, ca, lu[k], lv[k], {f[0], f[1], f[2], f[3]}});
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx_.push_back(base + k);
+    addRun(tex);
+    ++quads_;
+}
+
+void UiRenderer::text(const std::string& s, const Rect& r, float px, Color c, TextAlignment align, Font& font,
+                      bool wrap) {
+    if (s.empty() || px < 1 || c.a <= 0 || !font.loaded()) return;
+    Font::Block blk = font.layout(s, px, wrap ? r.width : 0);
+    if (blk.quads.empty() || !blk.texture) return;
+    int al = static_cast<int>(align);
+    int col = al % 3, row = al / 3;
+    float top = row == 0 ? r.yMax() : (row == 1 ? r.y + (r.height + blk.height) * 0.5f : r.y + blk.height);
+    top = std::round(top);
+    uint8_t cr = unorm(c.r), cg = unorm(c.g), cb = unorm(c.b), ca = unorm(c.a);
+    for (const Font::Line& line : blk.lines) {
+        float x = col == 0 ? r.x : (col == 1 ? r.x + (r.width - line.width) * 0.5f : r.xMax() - line.width);
+        x = std::round(x);
+        for (size_t i = line.first; i < line.first + line.count; ++i) {
+            const Font::Quad& q = blk.quads[i];
+            uint32_t base = static_cast<uint32_t>(verts_.size());
+            const float xs[4] = {x + q.x0, x + q.x1, x + q.x1, x + q.x0};
+            const float ys[4] = {top + q.y0, top + q.y0, top + q.y1, top + q.y1};
+            const float us[4] = {q.u0, q.u1, q.u1, q.u0}, vs[4] = {q.v0, q.v0, q.v1, q.v1};
+            for (int k = 0; k < 4; ++k) verts_.push_back({xs[k], ys[k], us[k], vs[k], cr, cg, cb, ca, 0, 0, {0, 0, 0, 1}});
+            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx_.push_back(base + k);
+            addRun(blk.texture);
+            ++quads_;
+        }
+    }
+}
+
+void UiRenderer::visit(const GameObject* o, Frame f, bool root, Font& regular, Font& bold) {
+    if (!o->activeInHierarchy()) return;
+    const Canvas* canvas = o->GetComponent<Canvas>();
+    if (canvas && canvas->isActiveAndEnabled()) {
+        // A canvas (the root, or one nested inside) lays out from its own scaled rectangle.
+        float sf = canvas->scaleFactor(screenW_, screenH_);
+        f = {canvas->canvasRect(screenW_, screenH_), sf, sf, 0, 0};
+    } else if (!root) {
+        const UIRect* ur = o->GetComponent<UIRect>();
+        Rect nr = ur ? ur->LayoutIn(f.r) : f.r;
+        Vec2 pv = ur ? ur->pivot : Vec2{0.5f, 0.5f};
+        float ppx = nr.x + pv.x * nr.width, ppy = nr.y + pv.y * nr.height;
+        float kx = o->localScale.x, ky = o->localScale.y;
+        f.tx += f.sx * ppx * (1 - kx);
+        f.ty += f.sy * ppy * (1 - ky);
+        f.sx *= kx;
+        f.sy *= ky;
+        f.r = nr;
+    }
+    float ax = f.sx * f.r.x + f.tx, bx = f.sx * (f.r.x + f.r.width) + f.tx;
+    float ay = f.sy * f.r.y + f.ty, by = f.sy * (f.r.y + f.r.height) + f.ty;
+    Rect screen{std::min(ax, bx), std::min(ay, by), std::fabs(bx - ax), std::fabs(by - ay)};
+
+    for (auto& comp : o->components()) {
+        if (!comp->enabled() || comp->destroyedFlag()) continue;
+        if (auto* img = dynamic_cast<const Image*>(comp.get())) {
+            Color c = img->color;
+            for (auto& [g, t] : tints_)
+                if (g == img) c = mul(c, t);
+            const Texture* tex = img->sprite ? &images_->get(img->sprite.get()) : nullptr;
+            quad(screen, c, tex, img->fillMethod, img->fillOrigin, img->fillClockwise, img->fillAmount);
+        } else if (auto* tl = dynamic_cast<const TextLabel*>(comp.get())) {
+            float px = static_cast<float>(tl->fontSize) * std::fabs(f.sy);
+            text(tl->text, screen, px, tl->color, tl->alignment, tl->bold ? bold : regular, true);
+        }
+    }
+    for (auto& ch : o->children()) visit(ch.get(), f, false, regular, bold);
+}
+
+void UiRenderer::drawCanvases(Engine& engine, Font& regular, Font& bold) {
+    tints_.clear();
+    for (Button* b : engine.FindObjectsOfType<Button>())
+        if (Image* g = b->graphic()) tints_.push_back({g, b->tint()});
+    std::vector<Canvas*> roots;
+    for (Canvas* c : engine.FindObjectsOfType<Canvas>())
+        if (!c->gameObject()->parent() || !UIRect::CanvasOf(c->gameObject()->parent())) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (Canvas* c : roots) visit(c->gameObject(), Frame{}, true, regular, bold);
+}
+
+const Texture* UiRenderer::texture(const Sprite* s) { return &images_->get(s); }
+
+void UiRenderer::end() {
+    if (runs_.empty()) return;
+    buffer_.upload(verts_.data(), verts_.size() * sizeof(UiVertex), idx_.data(), idx_.size());
+    gl::Viewport(0, 0, width_, height_);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    shader_.use();
+    gl::Uniform2f(shader_.uniform("uScreen"), screenW_, screenH_);
+    gl::Uniform1i(shader_.uniform("uTex"), 0);
+    for (const Run& r : runs_) {
+        r.texture->bind(0);
+        buffer_.draw(r.first, r.count);
+        ++drawCalls_;
+    }
+    gl::Disable(GL_BLEND);
+    runs_.clear();
+    verts_.clear();
+    idx_.clear();
+}
+
+}  // namespace bl

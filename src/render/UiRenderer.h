@@ -1,0 +1,77 @@
+#pragma once
+// Draws the user interface over the scene: every active canvas, lower sortingOrder first (equal
+// ones in creation order), each object after its parent, its Image then its TextLabel. Layout is
+// the platform's (UIRect anchors, pivots, sizes, scale about the pivot, the canvas scaled from
+// its reference resolution), computed in one walk per canvas. Images show their colour times
+// their sprite and, when they are a button's graphic, the button's tint; fills are cut per pixel
+// by the same rule the platform's hit test uses. Labels are laid out in their rectangle with
+// their alignment, wrapped at word boundaries, in a size scaled like the rectangle.
+//
+// The same quads serve the window's own overlays (joystick, settings, pause) through the
+// drawing calls below; everything is in screen pixels with the origin at the bottom-left.
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Rect.h"
+#include "platform/ui/TextLabel.h"
+#include "render/GpuBuffer.h"
+#include "render/ShaderProgram.h"
+
+namespace bl {
+
+class Engine;
+class Font;
+class GameObject;
+class Sprite;
+class SpriteImages;
+class Texture;
+
+class UiRenderer {
+public:
+    bool init(std::string* error);
+
+    // Starts a batch for a screen of that many pixels.
+    void begin(int width, int height, SpriteImages& images);
+    // Every active canvas of the engine.
+    void drawCanvases(Engine& engine, Font& regular, Font& bold);
+    // A rectangle with a texture (white when null), colour and fill.
+    void quad(const Rect& r, Color c, const Texture* tex = nullptr, FillMethod fill = FillMethod::None,
+              int fillOrigin = 0, bool clockwise = true, float amount = 1);
+    // Text laid out in a rectangle (wrapped at its width when wrap is on).
+    void text(const std::string& s, const Rect& r, float pixelSize, Color c, TextAlignment align, Font& font,
+              bool wrap = true);
+    // A sprite's texture (for overlays drawing shapes).
+    const Texture* texture(const Sprite* sprite);
+    // Draws what was batched.
+    void end();
+
+    int drawCalls() const { return drawCalls_; }
+    int quads() const { return quads_; }
+
+private:
+    struct Frame {
+        Rect r;
+        float sx, sy, tx, ty;
+    };
+    void visit(const GameObject* o, Frame f, bool root, Font& regular, Font& bold);
+    void addRun(const Texture* t);
+
+    struct Run {
+        const Texture* texture;
+        size_t first, count;
+    };
+    ShaderProgram shader_;
+    GpuBuffer buffer_{GpuBuffer::Format::Ui};
+    std::vector<UiVertex> verts_;
+    std::vector<uint32_t> idx_;
+    std::vector<Run> runs_;
+    std::vector<std::pair<const void*, Color>> tints_;  // button graphics and their tint this frame
+    SpriteImages* images_ = nullptr;
+    int width_ = 0, height_ = 0;
+    float screenW_ = 0, screenH_ = 0;
+    int drawCalls_ = 0, quads_ = 0;
+};
+
+}  // namespace bl

@@ -1,0 +1,42 @@
+#pragma once
+// What the window layer draws over the game on its own: the floating joystick where the finger
+// went down, the settings control (a gear in the top-right corner opening a small panel with
+// sound and haptics switches) and the paused overlay. Sizes follow the screen's height, so the
+// overlay looks the same at every window size and pixel density.
+#include <memory>
+
+#include "platform/ui/Rect.h"
+
+namespace bl {
+
+class Font;
+class Joystick;
+class Settings;
+class Sprite;
+class UiRenderer;
+
+class WindowOverlay {
+public:
+    WindowOverlay();
+    ~WindowOverlay();
+
+    // Places the control for a screen of that many pixels.
+    void layout(int width, int height);
+    // A pointer press at (x, y) (pixels, origin bottom-left): true when the settings control took
+    // it (the game must not see that press). `changed` tells whether a setting was switched.
+    bool press(float x, float y, Settings& settings, bool& changed);
+
+    void drawJoystick(UiRenderer& ui, const Joystick& stick) const;
+    void drawSettings(UiRenderer& ui, Font& font, Font& bold, const Settings& settings) const;
+    void drawPaused(UiRenderer& ui, Font& font, Font& bold) const;
+
+    bool panelOpen = false;
+    Rect gear, panel, soundRow, hapticsRow;
+
+private:
+    float unit_ = 1;
+    int width_ = 0, height_ = 0;
+    std::unique_ptr<Sprite> circle_, ring_, rounded_;
+};
+
+}  // namespace bl

@@ -1,0 +1,156 @@
+// Sound through the window's mixer (no device needed: the mixing is called directly), and the
+// player's settings file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "render/AudioMixer.h"
+#include "render/AudioOutput.h"
+#include "render/Settings.h"
+
+namespace bl::test {
+namespace {
+
+std::shared_ptr<AudioClip> flatClip(float value, float seconds, int rate = 22050) {
+    auto c = std::make_shared<AudioClip>();
+    c->sampleRate = rate;
+    c->samples.assign(static_cast<size_t>(seconds * static_cast<float>(rate)), value);
+    return c;
+}
+
+// Mean left and right levels over n frames.
+void levels(AudioMixer& m, int n, float& l, float& r) {
+    std::vector<float> out(static_cast<size_t>(n) * 2, 0.0f);
+    m.mix(out.data(), n);
+    l = r = 0;
+    for (int i = 0; i < n; ++i) l += out[i * 2] / static_cast<float>(n), r += out[i * 2 + 1] / static_cast<float>(n);
+}
+
+TEST(AudioMixerTest, PositionalOneShotsArePannedAndAttenuatedFromTheListener) {
+    AudioMixer m;
+    m.setListener({0, 0, 0}, {1, 0, 0});
+    struct Case {
+        Vec3 at;
+        bool rightLouder;
+    };
+    float nearRight = 0;
+    for (Case c : {Case{{10, 0, 0}, true}, Case{{-10, 0, 0}, false}}) {
+        Vec3 at = c.at;
+        m.play(1, flatClip(0.5f, 1), 1, 1, false, &at);
+        float l = 0, r = 0;
+        levels(m, 256, l, r);
+        m.stop(1);
+        EXPECT_EQ(r > l, c.rightLouder);
+        if (c.rightLouder) nearRight = r;
+    }
+    // Straight ahead both sides are equal; four times the near distance is a quarter as loud.
+    Vec3 ahead{0, 0, 4 * AudioMixer::kNearDistance}, far{4 * AudioMixer::kNearDistance, 0, 0};
+    m.play(2, flatClip(0.5f, 1), 1, 1, false, &ahead);
+    float l = 0, r = 0;
+    levels(m, 256, l, r);
+    EXPECT_NEAR(l, r, 1e-5f);
+    m.stop(2);
+    m.play(3, flatClip(0.5f, 1), 1, 1, false, &far);
+    levels(m, 256, l, r);
+    EXPECT_NEAR(r, nearRight * 0.25f, 1e-3f);
+}
+
+TEST(AudioMixerTest, VolumesMultiplyAndMutingSilencesEverything) {
+    AudioMixer m;
+    m.play(1, flatClip(0.5f, 1), 0.5f, 1, true, nullptr);
+    m.play(2, flatClip(0.5f, 1), 1.0f, 1, true, nullptr);
+    float l = 0, r = 0;
+    levels(m, 128, l, r);
+    EXPECT_NEAR(l, 0.75f, 1e-4f);  // 0.5 * 0.5 + 0.5 * 1, a plain sound on both sides alike
+    EXPECT_NEAR(r, 0.75f, 1e-4f);
+    m.setMasterVolume(0.5f);
+    levels(m, 128, l, r);
+    EXPECT_NEAR(l, 0.375f, 1e-4f);
+    m.setVolume(2, 0);
+    levels(m, 128, l, r);
+    EXPECT_NEAR(l, 0.125f, 1e-4f);
+    m.setMuted(true);
+    levels(m, 128, l, r);
+    EXPECT_EQ(l, 0.0f);
+    EXPECT_EQ(r, 0.0f);
+    EXPECT_EQ(m.voices(), 2u);  // muted voices keep their place and time
+}
+
+TEST(AudioMixerTest, OneShotsEndAfterTheirLengthAndLoopsGoOnUntilStopped) {
+    AudioMixer m;  // 48 kHz without a device
+    m.play(1, flatClip(0.5f, 0.01f, 48000), 1, 1, false, nullptr);     // 480 samples
+    m.play(2, flatClip(0.5f, 0.01f, 48000), 1, 1, true, nullptr);
+    m.play(3, flatClip(0.5f, 0.01f, 48000), 1, 2, false, nullptr);     // twice the pitch: 240 frames
+    std::vector<float> out(1000 * 2, 0.0f);
+    m.mix(out.data(), 300);
+    EXPECT_EQ(m.voices(), 2u);
+    m.mix(out.data(), 300);
+    EXPECT_EQ(m.voices(), 1u);
+    m.stop(2);
+    EXPECT_EQ(m.voices(), 0u);
+}
+
+TEST(AudioMixerTest, TheEnginesAudioSourcesAndGlobalVolumeReachTheMixer) {
+    Engine e(EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .seed = 1, .quietErrors = true});
+    auto mixer = std::make_shared<AudioMixer>();
+    e.systemOrCreate<AudioSystem>().setOutput(std::make_unique<AudioOutput>(mixer));
+    GameObject* o = e.CreateObject("Engine sound");
+    auto* src = static_cast<AudioSource*>(e.AddComponent(o, AudioSource::StaticType()));
+    src->clip = flatClip(0.5f, 2);
+    src->loop = true;
+    src->Play();
+    Vec3 at{30, 0, 0};
+    AudioSource::PlayClipAtPoint(e, flatClip(0.5f, 2), at, 1);
+    e.Frame(1.0f / 60);
+    EXPECT_EQ(mixer->voices(), 2u);
+    e.setAudioVolume(0);
+    e.Frame(1.0f / 60);
+    float l = 1, r = 1;
+    levels(*mixer, 64, l, r);
+    EXPECT_EQ(l, 0.0f);
+    o->SetActive(false);  // a source's object going inactive stops its sound
+    e.Frame(1.0f / 60);
+    EXPECT_EQ(mixer->voices(), 1u);
+}
+
+TEST(SettingsTest, SavedNextToThePreferenceStoreAndReadBackWithDefaultsForABadFile) {
+    auto dir = std::filesystem::temp_directory_path() / ("busload-settings-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string path = Settings::PathBeside((dir / "prefs.json").string());
+    EXPECT_EQ(path, (dir / "settings.json").string());
+    EXPECT_EQ(Settings::PathBeside(""), "");
+
+    Settings s;
+    EXPECT_FALSE(s.load(path));  // missing: both on
+    EXPECT_TRUE(s.sound);
+    EXPECT_TRUE(s.haptics);
+    s.sound = false;
+    ASSERT_TRUE(s.save());
+    Settings t;
+    ASSERT_TRUE(t.load(path));
+    EXPECT_FALSE(t.sound);
+    EXPECT_TRUE(t.haptics);
+
+    std::ofstream(path) << "{ not json";
+    Settings u;
+    EXPECT_FALSE(u.load(path));
+    EXPECT_TRUE(u.sound);
+    u.haptics = false;
+    ASSERT_TRUE(u.save());  // a bad file is replaced by a good one
+    Settings v;
+    ASSERT_TRUE(v.load(path));
+    EXPECT_FALSE(v.haptics);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace bl::test

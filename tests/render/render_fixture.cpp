@@ -1,0 +1,87 @@
+#include "render_fixture.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UIRect.h"
+
+namespace bl::test {
+
+void UseOffscreenDrivers() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+void WindowTest::SetUp() {
+    UseOffscreenDrivers();
+    engine = std::make_unique<Engine>(EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .seed = 1, .quietErrors = true});
+}
+
+void WindowTest::TearDown() {
+    window.reset();
+    engine.reset();
+    SDL_Quit();
+}
+
+void WindowTest::open(int w, int h) {
+    window = std::make_unique<GameWindow>(*engine);
+    GameWindowOptions o;
+    o.window.width = w;
+    o.window.height = h;
+    o.window.hidden = true;
+    o.window.vsync = false;
+    o.pauseOnFocusLoss = false;
+    std::string err;
+    ASSERT_TRUE(window->open(o, &err)) << err;
+}
+
+void WindowTest::capture() {
+    window->render();
+    ASSERT_TRUE(window->window().readPixels(pixels, width, height));
+    window->present();
+}
+
+Color WindowTest::pixel(int x, int y) const {
+    x = std::clamp(x, 0, width - 1);
+    y = std::clamp(y, 0, height - 1);
+    const uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+}
+
+float WindowTest::diff(Color a, Color b) {
+    return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
+}
+
+GameObject* AddCamera(Engine& e, Vec3 pos, Color sky, Quat rotation) {
+    GameObject* o = e.CreateObject("Main Camera");
+    o->setTag("MainCamera");
+    o->localPosition = pos;
+    o->localRotation = rotation;
+    auto* cam = static_cast<Camera*>(e.AddComponent(o, Camera::StaticType()));
+    cam->backgroundColor = sky;
+    return o;
+}
+
+GameObject* AddCanvas(Engine& e) {
+    GameObject* o = e.CreateObject("Canvas");
+    auto* c = static_cast<Canvas*>(e.AddComponent(o, Canvas::StaticType()));
+    c->referenceWidth = 540;
+    c->referenceHeight = 960;
+    return o;
+}
+
+GameObject* AddRect(Engine& e, GameObject* parent, const std::string& name, float x, float y, float w, float h) {
+    GameObject* o = e.CreateObject(name, parent);
+    auto* r = static_cast<UIRect*>(e.AddComponent(o, UIRect::StaticType()));
+    r->anchorMin = r->anchorMax = r->pivot = {0, 0};
+    r->anchoredPosition = {x, y};
+    r->sizeDelta = {w, h};
+    return o;
+}
+
+}  // namespace bl::test

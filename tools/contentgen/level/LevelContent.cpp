@@ -1,0 +1,553 @@
+// Content module "level": the level-flow template every world scene includes (the behaviours of
+// the level loop on its root, and the whole user-interface canvas), the boot object, the two
+// emoji templates, and the pictures they use (star rows, hand, emoji faces).
+//
+// Layout is in canvas units of a 1080 x 1920 portrait reference screen, origin bottom-left.
+// Objects later in the canvas draw and take presses on top of earlier ones, so the full-screen
+// start control comes before the bottom panel's buttons and the result panels come last.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "AssetWriter.h"
+#include "bus/UpgradeButtons.h"
+#include "common/JsonValues.h"
+#include "common/Picture.h"
+#include "common/SceneObject.h"
+
+namespace contentgen {
+namespace {
+
+using bl::Color;
+
+const Color kWhite = Color::white();
+const Color kPanel = Hex("#1f2a44", 0.9f);
+const Color kPanelSolid = Hex("#243152");
+const Color kDim{0, 0, 0, 0.6f};
+const Color kGold = Hex("#ffc83d");
+const Color kGreen = Hex("#3ec95c");
+const Color kRed = Hex("#e8453c");
+const Color kGrey = Hex("#8a8f9c");
+const Color kBarBack = Hex("#0f1626", 0.85f);
+const Color kClear{1, 1, 1, 0};
+
+const std::string kLevelFlow = "templates/level/LevelFlow.json";
+
+Json V2(float x, float y) { return Json::array({Num(x), Num(y)}); }
+
+// A user-interface object: anchors, pivot, position from the anchor point, size beyond the span.
+SceneObject Ui(const std::string& name, float ax0, float ay0, float ax1, float ay1, float px, float py, float x,
+               float y, float w, float h) {
+    SceneObject o(name);
+    o.component("UIRect", {{"anchorMin", V2(ax0, ay0)},
+                           {"anchorMax", V2(ax1, ay1)},
+                           {"pivot", V2(px, py)},
+                           {"anchoredPosition", V2(x, y)},
+                           {"sizeDelta", V2(w, h)}});
+    return o;
+}
+// Anchored at one point of the parent (ax, ay), pivot there too.
+SceneObject At(const std::string& name, float ax, float ay, float x, float y, float w, float h) {
+    return Ui(name, ax, ay, ax, ay, ax, ay, x, y, w, h);
+}
+// Stretched over the parent, inset by `inset` on every side.
+SceneObject Fill(const std::string& name, float inset = 0) {
+    return Ui(name, 0, 0, 1, 1, 0.5f, 0.5f, 0, 0, -2 * inset, -2 * inset);
+}
+
+Json ImageFields(Color c, const std::string& sprite = "", bool raycast = false) {
+    Json f = {{"color", Col(c)}, {"raycastTarget", raycast}};
+    if (!sprite.empty()) f["sprite"] = sprite;
+    return f;
+}
+SceneObject& Img(SceneObject& o, Color c, const std::string& sprite = "", bool raycast = false) {
+    return o.component("Image", ImageFields(c, sprite, raycast));
+}
+SceneObject& Label(SceneObject& o, const std::string& text, int size, Color c = kWhite, bool bold = true,
+                   const std::string& align = "center") {
+    return o.component("TextLabel",
+                       {{"text", text}, {"fontSize", size}, {"color", Col(c)}, {"alignment", align}, {"bold", bold}});
+}
+SceneObject TextObj(const std::string& name, float ax, float ay, float x, float y, float w, float h,
+                    const std::string& text, int size, Color c = kWhite) {
+    SceneObject o = At(name, ax, ay, x, y, w, h);
+    Label(o, text, size, c);
+    return o;
+}
+// A button bound to an operation of a component on the template's root.
+SceneObject ButtonObj(const std::string& name, float ax, float ay, float x, float y, float w, float h, Color c,
+                      const std::string& component, const std::string& operation, const std::string& text,
+                      int size) {
+    SceneObject b = At(name, ax, ay, x, y, w, h);
+    b.id(name);
+    Img(b, c, "shape:rounded", true);
+    b.component("Button", {{"target", Ref("levelFlow")}, {"component", component}, {"operation", operation}});
+    SceneObject l = Fill(name + "Label");
+    Label(l, text, size);
+    b.child(l);
+    return b;
+}
+
+// An inline animator controller.
+Json Controller(Json states) { return Json{{"states", std::move(states)}}; }
+Json Track(const std::string& path, const std::string& property, Json keys) {
+    return Json{{"path", path}, {"property", property}, {"keys", std::move(keys)}};
+}
+Json Key(float t, std::vector<float> v) {
+    Json k = Json::array({Num(t)});
+    for (float x : v) k.push_back(Num(x));
+    return k;
+}
+
+// ---- Pictures ----
+
+std::vector<float> StarPolygon(float cx, float cy, float outer, float inner) {
+    std::vector<float> xy;
+    for (int i = 0; i < 10; ++i) {
+        float r = (i % 2 == 0) ? outer : inner;
+        double a = -M_PI / 2 + i * M_PI / 5;
+        xy.push_back(cx + r * static_cast<float>(std::cos(a)));
+        xy.push_back(cy + r * static_cast<float>(std::sin(a)));
+    }
+    return xy;
+}
+
+// Five stars in a row: the wanted display fills it from the left, one star per fifth.
+std::string StarRow(Color fill, Color edge) {
+    Picture p(500, 100);
+    for (int i = 0; i < 5; ++i) {
+        float cx = 50 + 100 * i;
+        p.polygon(StarPolygon(cx, 53, 47, 20), edge);
+        p.polygon(StarPolygon(cx, 53, 39, 16), fill);
+    }
+    return p.png();
+}
+
+std::string HandArrow() {
+    Picture p(96, 128);
+    p.rect(30, 0, 66, 70, kWhite);
+    p.polygon({6, 62, 90, 62, 48, 124}, kWhite);
+    p.rect(36, 6, 60, 68, kGold);
+    p.polygon({18, 68, 78, 68, 48, 112}, kGold);
+    return p.png();
+}
+
+std::string EmojiFace(bool cop) {
+    Picture p(128, 128);
+    Color face = cop ? Hex("#ffd23f") : Hex("#ff5a3c");
+    p.circle(64, 68, 56, Hex("#3a2a10"));
+    p.circle(64, 68, 52, face);
+    if (cop) {
+        p.roundedRect(18, 6, 110, 36, 10, Hex("#1d3f9a"));
+        p.rect(10, 32, 118, 42, Hex("#0f2560"));
+        p.circle(64, 22, 8, kGold);
+        p.circle(44, 66, 7, Hex("#3a2a10"));
+        p.circle(84, 66, 7, Hex("#3a2a10"));
+        p.roundedRect(44, 92, 84, 100, 4, Hex("#3a2a10"));
+    } else {
+        p.polygon({28, 46, 56, 58, 54, 64, 26, 52}, Hex("#3a2a10"));
+        p.polygon({100, 46, 72, 58, 74, 64, 102, 52}, Hex("#3a2a10"));
+        p.circle(44, 72, 7, Hex("#3a2a10"));
+        p.circle(84, 72, 7, Hex("#3a2a10"));
+        p.roundedRect(40, 96, 88, 104, 4, Hex("#3a2a10"));
+    }
+    return p.png();
+}
+
+// ---- The canvas ----
+
+SceneObject TopLeftPanel() {
+    SceneObject top = Ui("TopLeftPanel", 0, 1, 1, 1, 0.5f, 1, 0, 0, 0, 300);
+    top.id("topLeftPanel");
+
+    SceneObject cash = At("CashBox", 0, 1, 30, -40, 320, 96);
+    Img(cash, kPanel, "shape:rounded");
+    SceneObject coin = Ui("CashIcon", 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 50, 0, 72, 72);
+    Img(coin, kGold, "shape:circle");
+    SceneObject dollar = Fill("CashIconLabel");
+    Label(dollar, "$", 48, Hex("#7a5200"));
+    coin.child(dollar);
+    SceneObject money = Ui("MoneyTotal", 0, 0, 1, 1, 0, 0.5f, 100, 0, -110, 0);
+    money.id("moneyTotal");
+    Label(money, "0", 54, kWhite, true, "left");
+    cash.child(coin).child(money);
+
+    SceneObject level = TextObj("LevelNumberProg", 0.5f, 1, 0, -40, 420, 84, "LEVEL 1", 58);
+    level.id("levelNumberProg");
+
+    SceneObject back = At("ProgressBack", 0.5f, 1, 0, -140, 640, 60);
+    Img(back, kBarBack, "shape:rounded");
+    SceneObject bar = Fill("ProgressBar", 6);
+    bar.id("progressBar");
+    bar.component("Image", {{"color", Col(kGreen)},
+                            {"sprite", "shape:rounded"},
+                            {"fillMethod", "horizontal"},
+                            {"fillAmount", 0},
+                            {"raycastTarget", false}});
+    SceneObject count = Fill("MenToGet");
+    count.id("menToGet");
+    Label(count, "0/16", 42);
+    back.child(bar).child(count);
+
+    top.child(cash).child(level).child(back);
+    return top;
+}
+
+SceneObject WantedPanel() {
+    SceneObject w = At("WantedPanel", 0.5f, 1, 0, -300, 500, 100);  // below the bus's health bar
+    w.id("wantedPanel").active(false);
+    w.component("AudioSource", {{"clip", "synth:star"}, {"volume", 0.8}});
+    Json idle = {{"name", "Idle"},
+                 {"default", true},
+                 {"clip", {{"length", 0.1}, {"loop", true}, {"tracks", {Track("", "scale", {Key(0, {1, 1, 1})})}}}}};
+    Json flash = {{"name", "StarsFlash"},
+                  {"next", "Idle"},
+                  {"clip",
+                   {{"length", 0.6},
+                    {"tracks",
+                     {Track("", "scale",
+                            {Key(0, {1, 1, 1}), Key(0.15f, {1.3f, 1.3f, 1}), Key(0.3f, {1, 1, 1}),
+                             Key(0.45f, {1.15f, 1.15f, 1}), Key(0.6f, {1, 1, 1})}),
+                      Track("WantedLevelBar", "color",
+                            {Key(0, {1, 1, 1, 1}), Key(0.15f, {1, 0.55f, 0.5f, 1}), Key(0.6f, {1, 1, 1, 1})})}}}}};
+    w.component("Animator", {{"controller", Controller({idle, flash})}});
+    SceneObject empty = Fill("StarsEmpty");
+    Img(empty, kWhite, "sprites/level/StarRowEmpty");
+    SceneObject bar = Fill("WantedLevelBar");
+    bar.id("wantedLevelBar");
+    bar.component("Image", {{"color", Col(kWhite)},
+                            {"sprite", "sprites/level/StarRow"},
+                            {"fillMethod", "horizontal"},
+                            {"fillAmount", 0},
+                            {"raycastTarget", false}});
+    w.child(empty).child(bar);
+    return w;
+}
+
+SceneObject StartGameButton() {
+    // The whole screen is the start control: a tap anywhere not covered by a button starts play.
+    SceneObject b = Fill("StartGameButton");
+    b.id("startGameButton");
+    Img(b, kClear, "", true);
+    b.component("Button", {{"target", Ref("levelFlow")}, {"component", "GameManager"}, {"operation", "StartTheGame"}});
+    return b;
+}
+
+SceneObject WorldStrip() {
+    SceneObject strip = At("WorldProgress", 0.5f, 1, 0, -330, 900, 190);
+    SceneObject start = Ui("StartWorldImage", 0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0, 170, 170);
+    start.id("startWorldImage");
+    Img(start, kWhite);
+    strip.child(start);
+    const float xs[] = {-210, -70, 70, 210};
+    for (int i = 0; i < 4; ++i) {
+        std::string n = "SubStageDot" + std::to_string(i + 1);
+        SceneObject dot = At(n, 0.5f, 0.5f, xs[i], 0, 64, 64);
+        dot.id("subStageDot" + std::to_string(i + 1));
+        Img(dot, kGrey, "shape:circle");
+        strip.child(dot);
+    }
+    SceneObject end = Ui("EndWorldImage", 1, 0.5f, 1, 0.5f, 1, 0.5f, 0, 0, 170, 170);
+    end.id("endWorldImage");
+    Img(end, kWhite);
+    strip.child(end);
+    SceneObject msg = Ui("NewWorldMessage", 0.5f, 0, 0.5f, 0, 0.5f, 1, 0, -10, 820, 76);
+    msg.id("newWorldMessage").active(false);
+    Label(msg, "NEW WORLD NEXT!", 50, kGold);
+    strip.child(msg);
+    return strip;
+}
+
+SceneObject TapStartPanel() {
+    SceneObject p = Fill("TapStartPanel");
+    p.id("tapStartPanel");
+    SceneObject tap = TextObj("TapToStart", 0.5f, 0, 0, 560, 900, 130, "TAP TO START", 84);
+    Json pulse = {{"name", "Pulse"},
+                  {"clip",
+                   {{"length", 1.2},
+                    {"loop", true},
+                    {"tracks", {Track("", "scale", {Key(0, {1, 1, 1}), Key(0.6f, {1.08f, 1.08f, 1}), Key(1.2f, {1, 1, 1})})}}}}};
+    tap.component("Animator", {{"controller", Controller({pulse})}});
+    p.child(WorldStrip()).child(tap);
+    return p;
+}
+
+SceneObject BottomPanel() {
+    SceneObject p = At("BottomPanel", 0.5f, 0, 0, 150, 1000, 220);
+    p.id("bottomPanel");
+    p.child(ButtonObj("UpgradesButton", 0.5f, 0.5f, 0, 0, 480, 160, kGreen, "E3Panels", "ShowUpgradePanel", "UPGRADES",
+                      58));
+    return p;
+}
+
+SceneObject TutPanel() {
+    SceneObject p = Fill("TutPanel");
+    p.id("tutPanel").active(false);
+    SceneObject hint = TextObj("SteerHint", 0.5f, 0, 0, 640, 960, 110, "HOLD AND DRAG TO STEER", 54);
+    SceneObject hand = At("SteerHand", 0.5f, 0, 0, 430, 110, 150);
+    Img(hand, kWhite, "sprites/level/HandArrow");
+    Json sweep = {{"name", "Sweep"},
+                  {"clip",
+                   {{"length", 1.6},
+                    {"loop", true},
+                    {"tracks",
+                     {Track("", "anchoredPosition", {Key(0, {-180, 430}), Key(0.8f, {180, 430}), Key(1.6f, {-180, 430})})}}}}};
+    hand.component("Animator", {{"controller", Controller({sweep})}});
+    p.child(hint).child(hand);
+    return p;
+}
+
+SceneObject TutUpgradePanel() {
+    SceneObject p = At("TutUpgradePanel", 0.5f, 0, 0, 720, 780, 230);  // above "TAP TO START"
+    p.id("tutUpgradePanel").active(false);
+    Img(p, kPanel, "shape:rounded");
+    p.child(TextObj("TutUpgradeText", 0.5f, 1, 0, -30, 740, 80, "UPGRADE YOUR BUS HERE!", 44));
+    p.child(ButtonObj("TutUpgradeOkButton", 0.5f, 0, 0, 20, 260, 90, kGreen, "GameManager", "RemovePanelAndHand",
+                      "GOT IT", 44));
+    return p;
+}
+
+SceneObject TutHand() {
+    SceneObject h = At("TutHand", 0.5f, 0, 170, 300, 96, 128);
+    h.id("tutHand").active(false);
+    Img(h, kWhite, "sprites/level/HandArrow");
+    Json bob = {{"name", "Bob"},
+                {"clip",
+                 {{"length", 0.8},
+                  {"loop", true},
+                  {"tracks", {Track("", "anchoredPosition", {Key(0, {170, 300}), Key(0.4f, {170, 340}), Key(0.8f, {170, 300})})}}}}};
+    h.component("Animator", {{"controller", Controller({bob})}});
+    return h;
+}
+
+SceneObject UpgradeSlot(const std::string& name, const std::string& title, float y, bool capacity) {
+    // One upgrade button's face: what it raises, its price and level. The upgrade behaviour that
+    // prices and buys sits on this object.
+    SceneObject s = At(name, 0.5f, 0.5f, 0, y, 820, 220);
+    s.id(name);
+    Img(s, kGreen, "shape:rounded", true);
+    s.child(TextObj(name + "Title", 0, 1, 40, -20, 420, 80, title, 54));
+    s.child(TextObj(name + "Level", 0, 0, 40, 30, 300, 60, "LVL 1", 40));
+    SceneObject price = At(name + "Price", 1, 0.5f, -40, 0, 300, 90);
+    Label(price, "$0", 56, kWhite, true, "right");
+    s.child(price);
+    if (capacity) {
+        SceneObject cap = At("CapacityOnButton", 0.5f, 0, 40, 30, 300, 60);
+        cap.id("capacityOnButton");
+        Label(cap, "MAX: 16", 40, kGold);
+        s.child(cap);
+    }
+    return s;
+}
+
+SceneObject UpgradesPanel() {
+    SceneObject p = Fill("UpgradesPanel");
+    p.id("upgradesPanel").active(false);
+    Img(p, kDim, "", true);  // swallows presses meant for what lies beneath
+    // Closing is "enable the animator": the clip shrinks the window, then switches the panel off
+    // with the window back at full size; AnimatorOffWhenHidden then switches the animator off so
+    // the panel opens normally next time.
+    Json close = {{"name", "Close"},
+                  {"clip",
+                   {{"length", 0.2},
+                    {"tracks",
+                     {Track("Window", "scale", {Key(0, {1, 1, 1}), Key(0.2f, {0.05f, 0.05f, 1}), Key(0.2f, {1, 1, 1})}),
+                      Track("", "active", {Key(0, {1}), Key(0.2f, {0})})}}}}};
+    p.component("Animator", {{"controller", Controller({close})}}, false);
+    p.component("AnimatorOffWhenHidden");
+
+    SceneObject win = At("Window", 0.5f, 0.5f, 0, 0, 940, 1120);
+    Img(win, kPanelSolid, "shape:rounded", true);
+    win.child(TextObj("UpgradesTitle", 0.5f, 1, 0, -40, 700, 100, "UPGRADES", 72));
+    // The bus module's upgrade behaviours and economy go on the three slots.
+    win.child(WithUpgrade(UpgradeSlot("UpgradeCapacity", "CAPACITY", 230, true), "Capacity", "moneyTotal"));
+    win.child(WithUpgrade(UpgradeSlot("UpgradeSpeed", "SPEED", -20, false), "BusSpeed", "moneyTotal"));
+    win.child(WithUpgrade(UpgradeSlot("UpgradeEarnings", "EARNINGS", -270, false), "Earnings", "moneyTotal"));
+    win.child(ButtonObj("CloseUpgradesButton", 1, 1, -24, -24, 110, 110, kRed, "E3Panels", "CloseUpgradePanel", "X",
+                        60));
+    p.child(win);
+    return p;
+}
+
+SceneObject WantedPanelTut() {
+    SceneObject p = Fill("WantedPanelTut");
+    p.id("wantedPanelTut").active(false);
+    Img(p, kDim, "", true);
+    SceneObject box = At("WantedTutBox", 0.5f, 0.5f, 0, 0, 940, 760);
+    Img(box, kPanelSolid, "shape:rounded", true);
+    SceneObject stars = At("WantedTutStars", 0.5f, 1, 0, -60, 500, 100);
+    Img(stars, kWhite, "sprites/level/StarRow");
+    box.child(stars);
+    box.child(TextObj("WantedTutTitle", 0.5f, 1, 0, -190, 880, 100, "WANTED!", 80, kGold));
+    box.child(TextObj("WantedTutLine1", 0.5f, 1, 0, -310, 880, 70, "SMASHING THINGS BRINGS THE POLICE", 38));
+    box.child(TextObj("WantedTutLine2", 0.5f, 1, 0, -390, 880, 70, "FIVE STARS AND YOU ARE CAUGHT", 38));
+    box.child(TextObj("WantedTutLine3", 0.5f, 1, 0, -470, 880, 70, "THE CAR WASH CLEARS THEM", 38));
+    box.child(ButtonObj("WantedTutOkButton", 0.5f, 0, 0, 50, 320, 120, kGreen, "GameManager", "RemoveWantedTutScreen",
+                        "OK", 60));
+    p.child(box);
+    return p;
+}
+
+SceneObject Confetti() {
+    SceneObject c = Fill("Confetti");
+    c.id("confetti").active(false);
+    const Color colors[] = {kGold, kGreen, kRed, Hex("#3d8bff"), Hex("#c45bff"), kWhite};
+    Json tracks = Json::array();
+    for (int i = 0; i < 12; ++i) {
+        std::string n = "Piece" + std::to_string(i + 1);
+        float x = -480 + 87 * i;
+        float top = 1000 - 37 * static_cast<float>(i % 5);
+        SceneObject piece = At(n, 0.5f, 0.5f, x, top, 26, 40);
+        Img(piece, colors[i % 6], "shape:square");
+        c.child(piece);
+        float drift = (i % 2 == 0) ? 60.0f : -60.0f;
+        tracks.push_back(Track(n, "anchoredPosition", {Key(0, {x, top}), Key(2.0f, {x + drift, top - 2000})}));
+        tracks.push_back(Track(n, "rotation", {Key(0, {0, 0, 0}), Key(2.0f, {0, 0, 360.0f * ((i % 3) + 1)})}));
+    }
+    Json fall = {{"name", "Fall"}, {"clip", {{"length", 2.0}, {"loop", true}, {"tracks", tracks}}}};
+    c.component("Animator", {{"controller", Controller({fall})}});
+    return c;
+}
+
+SceneObject ResultPanel(const std::string& name, const std::string& id, const std::string& title, Color titleColor,
+                        const std::string& amountName, const std::string& amountId, const std::string& amount) {
+    SceneObject p = Fill(name);
+    p.id(id).active(false);
+    Img(p, kDim, "", true);
+    SceneObject box = At(name + "Box", 0.5f, 0.5f, 0, 120, 920, 640);
+    Img(box, kPanelSolid, "shape:rounded", true);
+    box.child(TextObj(name + "Title", 0.5f, 1, 0, -70, 880, 120, title, 84, titleColor));
+    SceneObject coin = At(name + "Coin", 0.5f, 0.5f, -200, -40, 110, 110);
+    Img(coin, kGold, "shape:circle");
+    SceneObject dollar = Fill(name + "CoinLabel");
+    Label(dollar, "$", 70, Hex("#7a5200"));
+    coin.child(dollar);
+    SceneObject reward = At(amountName, 0.5f, 0.5f, 70, -40, 420, 130);
+    reward.id(amountId);
+    Label(reward, amount, 96, kGold);
+    box.child(coin).child(reward);
+    p.child(box);
+    return p;
+}
+
+SceneObject ResultBottom(const std::string& name, const std::string& id, const std::string& buttonName,
+                         const std::string& operation, const std::string& text, Color c) {
+    SceneObject p = At(name, 0.5f, 0, 0, 300, 620, 190);
+    p.id(id).active(false);
+    p.child(ButtonObj(buttonName, 0.5f, 0.5f, 0, 0, 560, 170, c, "GameManager", operation, text, 72));
+    return p;
+}
+
+SceneObject Canvas() {
+    SceneObject c("Canvas");
+    c.component("Canvas", {{"referenceWidth", 1080}, {"referenceHeight", 1920}, {"matchWidthOrHeight", 0.5}});
+    c.child(TopLeftPanel());
+    c.child(WantedPanel());
+    c.child(StartGameButton());
+    c.child(TapStartPanel());
+    c.child(BottomPanel());
+    c.child(TutPanel());
+    c.child(TutUpgradePanel());
+    c.child(TutHand());
+    c.child(UpgradesPanel());
+    c.child(Confetti());
+    c.child(ResultPanel("WinPanel", "winPanel", "LEVEL COMPLETE!", kGold, "AmountToGetTextWin", "amountWin", "+$0"));
+    c.child(ResultBottom("WinPanelBottom", "winPanelBottom", "NextButton", "NextLevel", "NEXT", kGreen));
+    c.child(ResultPanel("LosePanel", "losePanel", "LEVEL FAILED", kRed, "AmountToGetTextLose", "amountLose", "+$100"));
+    c.child(ResultBottom("LosePanelBottom", "losePanelBottom", "RetryButton", "RestartGame", "RETRY", kGold));
+    c.child(WantedPanelTut());  // over everything: the game is frozen until it is dismissed
+    return c;
+}
+
+Json WorldImages() {
+    Json a = Json::array();
+    for (int i = 0; i <= 6; ++i) a.push_back("WorldPicture" + std::to_string(i));
+    return a;
+}
+
+SceneObject LevelFlow() {
+    SceneObject root("LevelFlow");
+    root.id("levelFlow");
+    // Start hooks run in this order: the stage selection and its developer overrides first, so
+    // a forced level number reaches the level label and the delivery target of the same start.
+    root.component("LevelsManager", {{"ThisWorldLevels", Json::array()},
+                                     {"StartWorldImage", Ref("startWorldImage")},
+                                     {"EndWorldImage", Ref("endWorldImage")},
+                                     {"WorldImages", WorldImages()},
+                                     {"SubStageDot1", Ref("subStageDot1")},
+                                     {"SubStageDot2", Ref("subStageDot2")},
+                                     {"SubStageDot3", Ref("subStageDot3")},
+                                     {"SubStageDot4", Ref("subStageDot4")},
+                                     {"PassedSubColor", Col(kGold)},
+                                     {"NewWorldMessage", Ref("newWorldMessage")}});
+    root.component("SettingAdjustDev");
+    root.component("GameManager", {{"BottomPanel", Ref("bottomPanel")},
+                                   {"StartGameButton", Ref("startGameButton")},
+                                   {"MoneyTotal", Ref("moneyTotal")},
+                                   {"ProgressBar", Ref("progressBar")},
+                                   {"WantedLevelBar", Ref("wantedLevelBar")},
+                                   {"WantedPanel", Ref("wantedPanel")},
+                                   {"MenToGet", Ref("menToGet")},
+                                   {"TutPanel", Ref("tutPanel")},
+                                   {"WantedPanelTut", Ref("wantedPanelTut")},
+                                   {"LevelNumberProg", Ref("levelNumberProg")},
+                                   {"TapStartPanel", Ref("tapStartPanel")},
+                                   {"TopLeftPanel", Ref("topLeftPanel")},
+                                   {"CapacityOnButton", Ref("capacityOnButton")},
+                                   {"Confetti", Ref("confetti")},
+                                   {"MapPolice", Json::array()},
+                                   {"TutUpgradePanel", Ref("tutUpgradePanel")},
+                                   {"TutHand", Ref("tutHand")},
+                                   {"CopEmoji", TemplateRef("templates/level/EmojiCop.json")},
+                                   {"AngryEmoji", TemplateRef("templates/level/EmojiAngry.json")}});
+    // The one cash label of the scene is also the panels' "cash before this level".
+    root.component("E3Panels", {{"WinPanel", Ref("winPanel")},
+                                {"LosePanel", Ref("losePanel")},
+                                {"WinPanelBottom", Ref("winPanelBottom")},
+                                {"LosePanelBottom", Ref("losePanelBottom")},
+                                {"UpgradesPanel", Ref("upgradesPanel")},
+                                {"CurrentHave", Ref("moneyTotal")},
+                                {"AmountToGetTextWin", Ref("amountWin")},
+                                {"AmountToGetTextLose", Ref("amountLose")}});
+    root.child(Canvas());
+    return root;
+}
+
+SceneObject Emoji(const std::string& name, const std::string& sprite) {
+    SceneObject e(name);
+    e.component("SpriteRenderer", {{"sprite", sprite}});
+    return e;
+}
+
+SceneObject BootObject() {
+    SceneObject boot("Boot");
+    boot.id("boot");
+    boot.component("Boot");
+    boot.component("BootLauncher", {{"ReadyTimeout", 5.0}});
+    SceneObject canvas("BootCanvas");
+    canvas.component("Canvas", {{"referenceWidth", 1080}, {"referenceHeight", 1920}, {"matchWidthOrHeight", 0.5}});
+    SceneObject bg = Fill("BootBackground");
+    Img(bg, Hex("#2b6cd4"));
+    SceneObject title = TextObj("BootTitle", 0.5f, 0.5f, 0, 160, 1000, 200, "BUSLOAD", 150, kGold);
+    SceneObject loading = TextObj("BootLoading", 0.5f, 0, 0, 300, 800, 90, "LOADING...", 56);
+    canvas.child(bg).child(title).child(loading);
+    boot.child(canvas);
+    return boot;
+}
+
+void Generate(AssetWriter& w) {
+    w.bytes("sprites/level/StarRow.png", StarRow(kGold, Hex("#8a5a00")));
+    w.bytes("sprites/level/StarRowEmpty.png", StarRow(Color{0.25f, 0.28f, 0.36f, 0.75f}, Color{0.1f, 0.12f, 0.18f, 0.75f}));
+    w.bytes("sprites/level/HandArrow.png", HandArrow());
+    w.bytes("sprites/level/EmojiCop.png", EmojiFace(true));
+    w.bytes("sprites/level/EmojiAngry.png", EmojiFace(false));
+    w.json("templates/level/EmojiCop.json", SceneObject::TemplateFile(Emoji("EmojiCop", "sprites/level/EmojiCop")));
+    w.json("templates/level/EmojiAngry.json", SceneObject::TemplateFile(Emoji("EmojiAngry", "sprites/level/EmojiAngry")));
+    w.json(kLevelFlow, SceneObject::TemplateFile(LevelFlow()));
+    w.json("templates/level/Boot.json", SceneObject::TemplateFile(BootObject()));
+}
+
+ModuleRegistrar reg("level", Generate);
+
+}  // namespace
+}  // namespace contentgen
