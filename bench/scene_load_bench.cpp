@@ -11,6 +11,7 @@
 
 #include "platform/Engine.h"
 #include "platform/nav/Navigation.h"
+#include "platform/render/MeshFilter.h"
 
 namespace {
 
@@ -50,6 +51,11 @@ void LoadWorldWarm(benchmark::State& state) {
         benchmark::DoNotOptimize(built);
     }
     state.counters["objects"] = static_cast<double>(eng.allObjects().size());
+    // Triangles of everything drawn with a mesh filter in the active scene (what a frame draws).
+    double tris = 0;
+    for (bl::MeshFilter* mf : eng.FindObjectsOfType<bl::MeshFilter>())
+        if (mf->mesh) tris += static_cast<double>(mf->mesh->triangleCount());
+    state.counters["triangles"] = tris;
 }
 
 }  // namespace

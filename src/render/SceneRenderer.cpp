@@ -4,6 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/Engine.h"
 #include "platform/render/Camera.h"
@@ -707,6 +710,26 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     gl::FrontFace(GL_CW);
     gl::Disable(GL_BLEND);
 
+    static bool prof = std::getenv("BL_PROF") != nullptr;
+    auto tp = std::chrono::steady_clock::now();
+    auto lap = [&](const char* what) {
+        if (!prof) return;
+        gl::Finish();
+        auto n = std::chrono::steady_clock::now();
+        static double acc[8] = {};
+        static int cnt = 0;
+        static int idx = 0;
+        acc[idx++] += std::chrono::duration<double, std::milli>(n - tp).count();
+        if (std::string(what) == "end") {
+            ++cnt;
+            if (cnt % 100 == 0) {
+                std::fprintf(stderr, "prof: pre %.2f shadow %.2f main %.2f blend %.2f\n", acc[0] / cnt, acc[1] / cnt, acc[2] / cnt, acc[3] / cnt);
+            }
+            idx = 0;
+        }
+        tp = n;
+    };
+    lap("pre");
     if (options.shadows) {
         gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         gl::Viewport(0, 0, shadowSize_, shadowSize_);
@@ -720,8 +743,9 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
         gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
         gl::Viewport(0, 0, width, height);
     }
+    lap("shadow");
     drawWorldPass(viewProj, lightViewProj, false, viewPlanes);
-
+    lap("main");
     // See-through meshes, far to near.
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -767,6 +791,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
             }
         }
     }
+    lap("end");
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);

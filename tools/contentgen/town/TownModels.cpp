@@ -1,5 +1,6 @@
 #include "town/TownModels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>

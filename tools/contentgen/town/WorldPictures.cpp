@@ -1,5 +1,6 @@
 #include "town/WorldPictures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/JsonValues.h"

@@ -1,6 +1,5 @@
 // The recipes of the six worlds and of the loop scene. Change a value here, run
 // build/release/tools/contentgen/contentgen, and the scenes are rebuilt from it.
-#include <algorithm>
 
 #include "town/WorldRecipe.h"
 #include "common/JsonValues.h"
