@@ -250,6 +250,7 @@ Component* Engine::AddComponent(GameObject* o, const TypeInfo& t) {
     o->components_.push_back(std::move(up));
     if (!o->live_) return c;
     comps_.push_back(c);
+    indexComponent(c);
     if (o->activeInHierarchy_) {
         c->created_ = true;
         c->OnCreate();
@@ -262,6 +263,17 @@ Component* Engine::AddComponent(GameObject* o, const TypeInfo& t) {
     return c;
 }
 
+void Engine::indexComponent(Component* c) {
+    for (const TypeInfo* t = &c->type(); t; t = t->base) byType_[t].push_back(c);
+}
+
+const std::vector<Component*>& Engine::componentsOfType(const TypeInfo& t) const {
+    if (&t == &Component::StaticType()) return comps_;
+    static const std::vector<Component*> none;
+    auto it = byType_.find(&t);
+    return it == byType_.end() ? none : it->second;
+}
+
 void Engine::registerTree(GameObject* o, bool) {
     o->engine_ = this;
     o->live_ = true;
@@ -269,7 +281,10 @@ void Engine::registerTree(GameObject* o, bool) {
     all_.push_back(o);
     byTag_[o->tag_].push_back(o);
     byName_[o->name_].push_back(o);
-    for (auto& c : o->components_) comps_.push_back(c.get());
+    for (auto& c : o->components_) {
+        comps_.push_back(c.get());
+        indexComponent(c.get());
+    }
     for (auto& ch : o->children_) registerTree(ch.get(), false);
 }
 
@@ -519,6 +534,10 @@ void Engine::compact() {
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [this](Component* c) { return dyingComps_.count(c) != 0; }),
                         pendingStart_.end());
+    if (!dyingComps_.empty())
+        for (auto& [t, list] : byType_)
+            list.erase(std::remove_if(list.begin(), list.end(), [this](Component* c) { return dyingComps_.count(c) != 0; }),
+                       list.end());
     for (auto it = byTag_.begin(); it != byTag_.end();) it = it->second.empty() ? byTag_.erase(it) : std::next(it);
     for (auto it = byName_.begin(); it != byName_.end();) it = it->second.empty() ? byName_.erase(it) : std::next(it);
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& p) { return p->done; }),
@@ -536,9 +555,47 @@ void Engine::compact() {
 }
 
 void Engine::destroyAll() {
-    std::vector<GameObject*> rs;
-    for (auto& r : roots_) rs.push_back(r.get());
-    for (GameObject* r : rs) destroyNow(r);
+    // The hooks run as for single destructions (disable hooks of the whole scene, then destroy
+    // hooks), but the indices are dropped wholesale instead of object by object.
+    std::vector<GameObject*> order;
+    for (auto& r : roots_) preorder(r.get(), order);
+    for (GameObject* x : order) x->destroyRequested_ = true;
+    for (GameObject* x : order)
+        if (x->alive()) deactivate(x);
+    for (GameObject* x : order) {
+        if (!x->alive()) continue;
+        for (auto& up : x->components_)
+            if (!up->destroyed_ && up->created_) up->OnDestroy();
+    }
+    // Hooks may have created objects (or new roots); those go too, the slow way.
+    std::unordered_set<GameObject*> known(order.begin(), order.end());
+    for (GameObject* x : order) {
+        for (auto& c : x->components_) {
+            c->destroyed_ = true;
+            static_cast<EngineObject*>(c.get())->expire();
+        }
+        static_cast<EngineObject*>(x)->expire();
+    }
+    std::vector<std::unique_ptr<GameObject>> keep;
+    for (auto& r : roots_) {
+        if (known.count(r.get())) graveyard_.push_back(std::move(r));
+        else keep.push_back(std::move(r));
+    }
+    roots_ = std::move(keep);
+    all_.erase(std::remove_if(all_.begin(), all_.end(), [&](GameObject* o) { return known.count(o) != 0; }), all_.end());
+    comps_.erase(std::remove_if(comps_.begin(), comps_.end(), [](Component* c) { return c->destroyedFlag(); }),
+                 comps_.end());
+    for (auto& [t, list] : byType_)
+        list.erase(std::remove_if(list.begin(), list.end(), [](Component* c) { return c->destroyedFlag(); }), list.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](Component* c) { return c->destroyedFlag(); }),
+                        pendingStart_.end());
+    for (auto& [k, list] : byTag_)
+        list.erase(std::remove_if(list.begin(), list.end(), [&](GameObject* o) { return known.count(o) != 0; }), list.end());
+    for (auto& [k, list] : byName_)
+        list.erase(std::remove_if(list.begin(), list.end(), [&](GameObject* o) { return known.count(o) != 0; }), list.end());
+    graveyard_.clear();
+    for (GameObject* r : roots()) destroyNow(r);
     pendingDestroy_.clear();
     pendingComponentDestroy_.clear();
     invocations_.clear();

@@ -98,22 +98,23 @@ public:
     // Every live object in creation order (including inactive ones).
     const std::vector<GameObject*>& allObjects() const { return all_; }
     std::vector<GameObject*> roots() const;
-    // Active and enabled components of a type, in creation order.
+    // Active and enabled components of a type (derived types included), in creation order.
+    // Costs the number of components of that type, not of all components.
     template <class T>
     std::vector<T*> FindObjectsOfType() const {
         std::vector<T*> out;
-        for (Component* c : comps_)
-            if (c && c->isActiveAndEnabled())
-                if (auto* p = dynamic_cast<T*>(c)) out.push_back(p);
+        for (Component* c : componentsOfType(T::StaticType()))
+            if (c && c->isActiveAndEnabled()) out.push_back(static_cast<T*>(c));
         return out;
     }
     template <class T>
     T* FindObjectOfType() const {
-        for (Component* c : comps_)
-            if (c && c->isActiveAndEnabled())
-                if (auto* p = dynamic_cast<T*>(c)) return p;
+        for (Component* c : componentsOfType(T::StaticType()))
+            if (c && c->isActiveAndEnabled()) return static_cast<T*>(c);
         return nullptr;
     }
+    // Every live component of the type or a type derived from it, in creation order (inactive included).
+    const std::vector<Component*>& componentsOfType(const TypeInfo& t) const;
 
     // ---- Operations by name ("GameManager.StartTheGame") ----
     // Calls the operation on the first active component of that type. False when none was found.
@@ -231,6 +232,8 @@ private:
     bool needsCompact_ = false;
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;   // creation order
     std::unordered_map<std::string, std::vector<GameObject*>> byName_;  // creation order
+    std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;  // creation order, base types too
+    void indexComponent(Component* c);
     std::vector<Component*> pendingStart_;
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::vector<Invocation> invocations_;
