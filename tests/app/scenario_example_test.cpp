@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include "platform/Scenario.h"
+#include "platform/SceneLoader.h"
+
+namespace bl {
+namespace {
+
+// The example script of docs/scenario-runner.md runs, plays, and repeats byte for byte.
+TEST(ScenarioExample, FirstLevelScriptRunsAndRepeatsExactly) {
+    Json script = ReadJsonFile(std::string(BUSLOAD_SOURCE_DIR) + "/docs/examples/first-level.json");
+    ScenarioResult a = RunScenario(script);
+    ScenarioResult b = RunScenario(script);
+    ASSERT_TRUE(a.ok) << a.error;
+    EXPECT_EQ(a.dump.dump(), b.dump.dump());
+    EXPECT_EQ(a.dump["scene"]["name"], "World1");
+    EXPECT_EQ(a.dump["classFields"]["GameManager"]["GameStarted"], true);
+    EXPECT_TRUE(a.dump["notes"].empty()) << a.dump["notes"].dump();
+    int started = 0;
+    for (auto& ev : a.dump["events"])
+        if (ev["kind"] == "sdk" && ev["data"].value("event", "") == "level_started") {
+            ++started;
+            EXPECT_EQ(ev["data"]["level"], 1);
+        }
+    EXPECT_EQ(started, 1);
+    bool drove = false;
+    for (auto& o : a.dump["objects"])
+        if (o["name"] == "PlayerBus") drove = o["position"][2].get<double>() != 0.0;
+    EXPECT_TRUE(drove);
+}
+
+}  // namespace
+}  // namespace bl
