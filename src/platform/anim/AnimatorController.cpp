@@ -121,14 +121,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j) 
 }
 
 std::shared_ptr<Resource> AnimatorController::Load(const std::string& name, Resources& all) {
-    std::string path = AssetFiles::Find(all.assetsDir, "animators", name, {".json"});
-    if (path.empty()) return nullptr;
-    Json j = AssetFiles::ReadJson(path);
-    try {
-        return FromJson(j);
-    } catch (const FieldError& e) {
-        throw FieldError(path + ": " + e.what());
-    }
+    return AssetFiles::LoadJson(all.assetsDir, "animators", name, [](const Json& j) -> std::shared_ptr<Resource> { return FromJson(j); });
 }
 
 }  // namespace bl

@@ -86,14 +86,7 @@ std::shared_ptr<Resource> Material::Load(const std::string& name, Resources& all
             return nullptr;
         }
     }
-    std::string path = AssetFiles::Find(all.assetsDir, "materials", name, {".json"});
-    if (path.empty()) return nullptr;
-    Json j = AssetFiles::ReadJson(path);
-    try {
-        return FromJson(j);
-    } catch (const FieldError& e) {
-        throw FieldError(path + ": " + e.what());
-    }
+    return AssetFiles::LoadJson(all.assetsDir, "materials", name, [](const Json& j) -> std::shared_ptr<Resource> { return FromJson(j); });
 }
 
 }  // namespace bl

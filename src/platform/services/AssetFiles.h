@@ -3,6 +3,7 @@
 // the file. Resource names without a slash are looked up in the kind's folder
 // (assets/<folder>/<name><ext>); a name with a slash is a path relative to the assets folder.
 #include <string>
+#include <utility>
 
 #include "platform/FieldCodec.h"
 
@@ -21,6 +22,20 @@ public:
     // Parsed JSON; throws FieldError naming the path on a read or parse error.
     static Json ReadJson(const std::string& path);
     static bool EndsWith(const std::string& s, const std::string& suffix);
+    // Reads <folder>/<name>.json and builds the resource with make(json); nullptr when there is
+    // no such file, a FieldError naming the file when it is broken.
+    template <class Make>
+    static auto LoadJson(const std::string& assetsDir, const std::string& folder, const std::string& name, Make&& make)
+        -> decltype(make(std::declval<const Json&>())) {
+        std::string path = Find(assetsDir, folder, name, {".json"});
+        if (path.empty()) return nullptr;
+        Json j = ReadJson(path);
+        try {
+            return make(j);
+        } catch (const FieldError& e) {
+            throw FieldError(path + ": " + e.what());
+        }
+    }
 };
 
 }  // namespace bl
