@@ -52,10 +52,25 @@ void Engine::record(const std::string& kind, Json data) { events_.add(frame_, ti
 
 EngineSystem* Engine::addSystem(std::unique_ptr<EngineSystem> s) {
     EngineSystem* raw = s.get();
-    systems_.push_back(std::move(s));
+    addedSystems_.push_back(std::move(s));
+    if (systemLoops_ == 0) mergeAddedSystems();
+    return raw;
+}
+
+void Engine::mergeAddedSystems() {
+    if (addedSystems_.empty()) return;
+    for (auto& s : addedSystems_) systems_.push_back(std::move(s));
+    addedSystems_.clear();
     std::stable_sort(systems_.begin(), systems_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
-    return raw;
+}
+
+template <class F>
+void Engine::forEachSystem(F&& f) {
+    ++systemLoops_;
+    for (size_t i = 0; i < systems_.size(); ++i) f(*systems_[i]);
+    --systemLoops_;
+    if (systemLoops_ == 0) mergeAddedSystems();
 }
 
 // ---------------------------------------------------------------- the frame
@@ -71,13 +86,13 @@ void Engine::Frame(float dt) {
     fixedAccumulator_ += deltaTime_;
     runFixedSteps();
     runStarts();
-    for (auto& s : systems_) s->PreFrame(*this, deltaTime_);
+    forEachSystem([this](EngineSystem& s) { s.PreFrame(*this, deltaTime_); });
     forEachStarted(comps_, [](Component* c) { c->OnFrame(); });
     runRoutines();
     runInvocations();
-    for (auto& s : systems_) s->PostRoutines(*this, deltaTime_);
+    forEachSystem([this](EngineSystem& s) { s.PostRoutines(*this, deltaTime_); });
     forEachStarted(comps_, [](Component* c) { c->OnLateFrame(); });
-    for (auto& s : systems_) s->PostLateFrame(*this, deltaTime_);
+    forEachSystem([this](EngineSystem& s) { s.PostLateFrame(*this, deltaTime_); });
     endOfFrame();
 }
 
@@ -88,7 +103,7 @@ void Engine::runFixedSteps() {
         fixedTime_ += step;
         inFixedStep_ = true;
         forEachStarted(comps_, [](Component* c) { c->OnPhysicsStep(); });
-        for (auto& s : systems_) s->FixedStep(*this, cfg_.fixedDeltaTime);
+        forEachSystem([this](EngineSystem& s) { s.FixedStep(*this, cfg_.fixedDeltaTime); });
         inFixedStep_ = false;
     }
 }
@@ -638,7 +653,7 @@ void Engine::endOfFrame() {
         }
     }
     if (prefs_.dirty() && !prefs_.path().empty()) prefs_.save();
-    for (auto& s : systems_) s->EndOfFrame(*this);
+    forEachSystem([this](EngineSystem& s) { s.EndOfFrame(*this); });
     input_.endFrame();
 }
 

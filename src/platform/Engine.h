@@ -156,6 +156,8 @@ public:
     T* system() const {
         for (auto& s : systems_)
             if (auto* p = dynamic_cast<T*>(s.get())) return p;
+        for (auto& s : addedSystems_)
+            if (auto* p = dynamic_cast<T*>(s.get())) return p;
         return nullptr;
     }
     // The system of type T, created on first use.
@@ -260,6 +262,12 @@ private:
     std::unique_ptr<IHaptics> haptics_;
     std::unique_ptr<ISdk> sdk_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    // Systems added while a phase runs over systems_ join it once that phase is over.
+    std::vector<std::unique_ptr<EngineSystem>> addedSystems_;
+    int systemLoops_ = 0;
+    template <class F>
+    void forEachSystem(F&& f);
+    void mergeAddedSystems();
     friend class SceneLoader;
 };
 

@@ -97,6 +97,12 @@ private:
 };
 
 namespace detail {
+// Only creatable types get a factory (abstract ones must not even compile `new`).
+template <class C, bool Creatable>
+void setCreate(TypeInfo& ti) {
+    if constexpr (Creatable) ti.create = [] { return std::unique_ptr<Component>(new C()); };
+}
+
 template <class T>
 T argAs(const Arg& a) {
     if constexpr (std::is_same_v<T, std::string>) {
@@ -201,7 +207,7 @@ public:                                                                \
     const ::bl::TypeInfo& Cls::StaticType() {                                        \
         static ::bl::TypeInfo* info = [] {                                           \
             ::bl::TypeInfo& ti = ::bl::Registry::get().add(#Cls);                    \
-            if constexpr (Creatable) ti.create = [] { return std::unique_ptr<::bl::Component>(new Cls()); }; \
+            ::bl::detail::setCreate<Cls, Creatable>(ti);                             \
             ::bl::TypeBuilder<Cls> b(ti);                                            \
             Cls::Describe(b);                                                        \
             return &ti;                                                              \

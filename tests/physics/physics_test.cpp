@@ -355,6 +355,60 @@ TEST(Physics, OtherShapesCollideAndOverlapQueriesFindThem) {
     EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
 }
 
+// A small figure: a trigger volume on the root, and hips, a leg and a head held by the
+// animation (kinematic bodies with trigger colliders, on layer 8) until they go limp.
+TEST(Physics, RagdollPartsGoLimpTogetherAndBusesPassThroughThem) {
+    PhysicsScene s;
+    s.ground();
+    GameObject* root = s.box("Walker", {0, 1, 0}, {1, 2, 1}, true);
+    s.log(root);
+    auto part = [&](const std::string& name, GameObject* parent, Vec3 local) {
+        GameObject* o = s.eng.CreateObject(name, parent);
+        o->localPosition = local;
+        o->layer = 8;
+        s.add<RigidBody>(o)->isKinematic = true;
+        auto* c = s.add<CapsuleCollider>(o);
+        c->radius = 0.15f;
+        c->height = 0.6f;
+        c->isTrigger = true;
+        return o;
+    };
+    GameObject* hips = part("Hips", root, {0, 0.2f, 0});
+    GameObject* leg = part("Leg", hips, {0, -0.6f, 0});
+    GameObject* head = part("Head", hips, {0, 0.6f, 0});
+    for (auto [child, anchor] : {std::pair{leg, Vec3{0, 0.3f, 0}}, std::pair{head, Vec3{0, -0.3f, 0}}}) {
+        auto* j = s.add<ConeTwistJoint>(child);
+        j->connectedBody = hips->GetComponent<RigidBody>();
+        j->anchor = anchor;
+        j->axis = {0, 1, 0};
+    }
+    s.run(10);
+    EXPECT_EQ(hips->position(), (Vec3{0, 1.2f, 0}));  // held
+    EXPECT_TRUE(ContactLog::Lines().empty());      // its own parts are not visitors
+
+    root->layer = 8;
+    for (GameObject* p : {hips, leg, head}) {
+        p->GetComponent<RigidBody>()->isKinematic = false;
+        p->GetComponent<Collider>()->setTrigger(false);
+    }
+    s.run(1);
+    hips->GetComponent<RigidBody>()->AddImpulse({1.5f, 0, 0});
+    s.run(150);
+    EXPECT_LT(hips->position().y, 0.5f);
+    EXPECT_LT(Distance(leg->TransformPoint({0, 0.3f, 0}), hips->TransformPoint({0, -0.3f, 0})), 0.05f);
+    EXPECT_LT(Distance(head->TransformPoint({0, -0.3f, 0}), hips->TransformPoint({0, 0.3f, 0})), 0.05f);
+
+    GameObject* bus = s.mover("Bus", {-4, 0.02f, hips->position().z});
+    s.log(bus);
+    for (int i = 0; i < 80; ++i) {
+        bus->GetComponent<CapsuleMover>()->Move({0.1f, -0.05f, 0});
+        s.run(1);
+    }
+    EXPECT_NEAR(bus->position().x, 4.0f, 1e-3f);  // straight through the limp figure
+    EXPECT_EQ(linesWith("Hips").size(), 0u);
+    EXPECT_EQ(linesWith("Walker enter Bus").size(), 1u);  // its trigger still sees the bus
+}
+
 std::vector<Vec3> pileRun() {
     PhysicsScene s;
     s.ground();

@@ -200,3 +200,29 @@ TEST_F(EngineTest, WorldPlacementThroughParentsAndDetach) {
 
 }  // namespace
 }  // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+struct LateSystem : EngineSystem {
+    int frames = 0;
+    void PreFrame(Engine&, float) override { ++frames; }
+};
+struct SpawningSystem : EngineSystem {
+    void PreFrame(Engine& e, float) override {
+        for (int i = 0; i < 8; ++i) e.systemOrCreate<LateSystem>();  // found at once, added once
+    }
+};
+
+TEST(EngineSystems, ASystemAddedDuringAPhaseJoinsAfterIt) {
+    Engine e(TestConfig());
+    e.addSystem(std::make_unique<SpawningSystem>());
+    e.Frame(0.02f);
+    ASSERT_NE(e.system<LateSystem>(), nullptr);
+    EXPECT_EQ(e.system<LateSystem>()->frames, 0);  // not in the phase that created it
+    e.Frame(0.02f);
+    EXPECT_EQ(e.system<LateSystem>()->frames, 1);
+}
+
+}  // namespace
+}  // namespace bl::test

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/Engine.h"
+#include "platform/nav/Navigation.h"
 #include "platform/physics/CapsuleMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ConeTwistJoint.h"
@@ -442,7 +443,10 @@ struct PhysicsWorld::Impl {
     void inertiaAndMass(BodySlot& b) {
         btRigidBody* rb = b.body.get();
         if (b.kinematic) {
+            // A zero mass also marks a Bullet body static, which would keep it out of the
+            // simulated bodies for good; kinematic bodies are not static.
             rb->setMassProps(0, btVector3(0, 0, 0));
+            rb->setCollisionFlags(rb->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
         } else {
             btVector3 inertia(0, 0, 0);
             rb->getCollisionShape()->calculateLocalInertia(b.mass, inertia);
@@ -453,7 +457,8 @@ struct PhysicsWorld::Impl {
 
     void applyFlags(BodySlot& b) {
         btRigidBody* rb = b.body.get();
-        int f = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        int f = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                            btCollisionObject::CF_STATIC_OBJECT);
         if (b.kinematic) f |= btCollisionObject::CF_KINEMATIC_OBJECT;
         if (b.noCollide) f |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         rb->setCollisionFlags(f);
@@ -1105,6 +1110,9 @@ PhysicsWorld& PhysicsWorld::Of(Engine& e) {
 
 void PhysicsWorld::bind(Engine& e) {
     impl_->engine = &e;
+    // The navigation service too, now: contact hooks run inside the engine's loop over its
+    // services, and one of them enabling the scene's first agent must not add a service then.
+    Navigation::Of(e);
     impl_->fixedDt = e.fixedDeltaTime();
     std::string path = e.config().assetsDir + "/physics/layers.json";
     try {
