@@ -41,15 +41,22 @@ TEST(GameManagerTest, FreshInstallStartsLevelOneWithItsDefaults) {
     w.frames(6);  // past the 0.1 s of "DelayGetStarting"
     EXPECT_EQ(w.label("MenToGet").text, "0/16");
 
-    // The start control: play begins and the steering hint shows until the next press.
-    ASSERT_TRUE(Press(w, "StartGameButton"));
+    // A finger taps the start control: play begins when it lifts, and the steering hint then
+    // shows until the next press (the finger of the start tap is not that press).
+    Input& in = w.eng.input();
+    in.pointerPress(in.screenWidth / 2, in.screenHeight / 3);
+    w.frames(2);
+    EXPECT_FALSE(GameManager::GameStarted);
+    EXPECT_FALSE(w.active("TutPanel"));
+    in.pointerRelease();
+    w.frames(1);
     EXPECT_TRUE(GameManager::GameStarted);
     EXPECT_FALSE(w.active("StartGameButton"));
     EXPECT_FALSE(w.active("TapStartPanel"));
     EXPECT_TRUE(w.active("TutPanel"));
     w.frames(2);
     EXPECT_TRUE(w.active("TutPanel"));
-    w.eng.input().pointerHeld = true;
+    in.pointerPress(in.screenWidth / 2, in.screenHeight / 3);
     w.frames(1);
     EXPECT_FALSE(w.active("TutPanel"));
 }

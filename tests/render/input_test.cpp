@@ -75,9 +75,14 @@ protected:
 TEST_F(InputTest, AMouseClickOnAButtonPressesItAndLeavesTheJoystickAlone) {
     mouse(SDL_MOUSEBUTTONDOWN, 100, 60);
     step();
+    EXPECT_EQ(presses, 0);  // buttons press when the finger lifts over them
+    mouse(SDL_MOUSEBUTTONUP, 100, 60);
+    step();
     EXPECT_EQ(presses, 1);
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 60);
+    step();
     EXPECT_TRUE(engine->input().pointerHeld);
-    // Dragging the press that began on the button never steers.
+    // Dragging the press that began on the button never steers, and sliding off cancels it.
     mouse(SDL_MOUSEMOTION, 300, 60);
     step();
     EXPECT_FALSE(engine->system<Joystick>()->active());

@@ -56,7 +56,7 @@ Button* UISystem::HitTest(Engine& engine, float x, float y) {
     return nullptr;
 }
 
-bool UISystem::PressAt(Engine& engine, float x, float y) {
+bool UISystem::PressAt(Engine& engine, float x, float y) {  // a whole tap at one point
     Button* b = HitTest(engine, x, y);
     return b && b->Press();
 }
@@ -70,21 +70,29 @@ bool UISystem::PressByName(Engine& engine, const std::string& objectName) {
 }
 
 void UISystem::PreFrame(Engine& engine, float) {
+    // A tap presses a button when the finger lifts over the button it went down on, as touch
+    // screens do; the press belongs to the user interface from the moment it went down.
     Input& in = engine.input();
     if (in.pointerDown) {
-        if (held_) held_->setHeld(false);
+        if (Button* h = held_.get()) h->setHeld(false);
         held_ = nullptr;
         Button* b = HitTest(engine, in.pointerX, in.pointerY);
         pressOnUI_ = b != nullptr;
         if (b) {
             held_ = b;
             b->setHeld(b->interactable);
-            b->Press();
         }
-    } else if (!in.pointerHeld) {
-        pressOnUI_ = false;
-        if (held_) held_->setHeld(false);
+    }
+    if (!in.pointerHeld) {
+        Button* h = held_.get();
+        if (h && in.pointerUp) {
+            h->setHeld(false);
+            if (HitTest(engine, in.pointerX, in.pointerY) == h) h->Press();
+        } else if (h) {
+            h->setHeld(false);
+        }
         held_ = nullptr;
+        pressOnUI_ = false;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Presses user-interface buttons by hit test. In the PreFrame phase (before the frame hooks and
-// before the joystick), when the primary pointer went down this frame, it finds the top-most
-// press target under the pointer: canvases with a higher sortingOrder are on top (equal ones:
+// before the joystick): when the primary pointer goes down it finds the top-most press target
+// under the pointer and holds that button; when the pointer lifts over the same button, the
+// button is pressed (a finger that slides off cancels the press). Hit testing: canvases with a higher sortingOrder are on top (equal ones:
 // the later-created on top), and within a canvas later objects in hierarchy order (pre-order,
 // children after their parent) are on top. Press targets are active enabled Buttons and active
 // enabled Images with raycastTarget. If the top-most target is a button or lies inside one
@@ -26,7 +27,7 @@ public:
 
     // The button a press at this screen point would reach (nullptr: none, or covered by a panel).
     static Button* HitTest(Engine& engine, float x, float y);
-    // Presses whatever a pointer-down at this point would press; false when no button took it.
+    // Presses whatever a tap at this point would press; false when no button took it.
     static bool PressAt(Engine& engine, float x, float y);
     // Presses the first active button on the active object of that name; false when there is
     // none or it is not interactable.

@@ -225,7 +225,8 @@ SceneObject WantedPanel() {
 }
 
 SceneObject StartGameButton() {
-    // The whole screen is the start control: a tap anywhere not covered by a button starts play.
+    // The whole screen is the start control: a tap anywhere not covered by a button starts play
+    // when the finger lifts, so the steering hint it opens waits for the next press.
     SceneObject b = Fill("StartGameButton");
     b.id("startGameButton");
     Img(b, kClear, "", true);
