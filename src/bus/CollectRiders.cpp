@@ -65,7 +65,15 @@ InflateBus* CollectRiders::inflate() const {
     return body ? body->GetComponent<InflateBus>() : nullptr;
 }
 
-int CollectRiders::StoredCapacity() const { return static_cast<int>(engine().prefs().GetFloat("Capacity")); }
+int CollectRiders::StoredCapacity(Engine& e) {
+    // The integer part of the saved capacity. A hand-edited store could hold anything: the
+    // value is kept within [0, kMaxStoredCapacity] so the level start never spins through
+    // billions of inflation steps (normal play stays at 100 or below).
+    int v = TruncToInt(e.prefs().GetFloat("Capacity"));
+    return v < 0 ? 0 : (v > kMaxStoredCapacity ? kMaxStoredCapacity : v);
+}
+
+int CollectRiders::StoredCapacity() const { return StoredCapacity(engine()); }
 
 bool CollectRiders::HasRoom() const {
     // Besides the capacity, a seat must remain: a capacity above the seat figures never

@@ -93,6 +93,10 @@ public:
     // Paints that renderer (its own copy of the material).
     static void SetPassengerColor(GameObject* figure, Color c);
 
+    // The saved capacity the player's bus uses (integer part, kept within [0, kMaxStoredCapacity]).
+    static int StoredCapacity(Engine& e);
+    static constexpr int kMaxStoredCapacity = 100000;
+
     BL_COMPONENT(CollectRiders)
 
 private:

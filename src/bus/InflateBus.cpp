@@ -1,5 +1,7 @@
 #include "bus/InflateBus.h"
 
+#include "bus/CollectRiders.h"
+
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/render/CylinderModifier.h"
@@ -7,7 +9,7 @@
 namespace bl {
 
 int InflateBus::CapacityMinus15() const {
-    return static_cast<int>(engine().prefs().GetFloat("Capacity")) - 15;
+    return CollectRiders::StoredCapacity(engine()) - 15;
 }
 
 float InflateBus::Radius() const {

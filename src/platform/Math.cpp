@@ -183,7 +183,14 @@ float DeltaAngle(float current, float target) {
 float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
 
 float RoundHalfEven(float v) { return std::nearbyint(v); }  // default FE_TONEAREST is half-to-even
-int RoundToInt(float v) { return static_cast<int>(RoundHalfEven(v)); }
+int RoundToInt(float v) { return TruncToInt(RoundHalfEven(v)); }
+
+int TruncToInt(float v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483520.0f) return 2147483647;  // the largest float below 2^31
+    if (v <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int>(v);
+}
 
 bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), FLT_EPSILON * 8.0f);

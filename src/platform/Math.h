@@ -140,6 +140,9 @@ float LerpAngle(float a, float b, float t);
 // Rounds half to even, as the platform's rounding does (2.5 -> 2, 3.5 -> 4).
 float RoundHalfEven(float v);
 int RoundToInt(float v);
+// Truncates toward zero like a cast, but saturates at the int range and reads NaN as 0, so a
+// value from outside (a hand-edited store) can never make the conversion undefined.
+int TruncToInt(float v);
 // True when the two floats differ by less than a small tolerance relative to their size.
 bool Approximately(float a, float b);
 

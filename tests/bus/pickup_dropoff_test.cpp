@@ -2,6 +2,8 @@
 // early), the cash and delivery counters, and the haptic cool-down.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "bus_fixture.h"
 #include "level/GameManager.h"
 #include "people/ManWaiting.h"
@@ -46,6 +48,20 @@ TEST(PickUp, StoredCapacityIsTruncatedAndReadAgainAtTheLevelStart) {
     GameManager::GameStarted = true;
     rig.frames(1);
     EXPECT_EQ(rig.labelText(), "0/21");
+}
+
+TEST(PickUp, AHandEditedCapacityNeverHangsOrOverflows) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float stored;
+        int used;
+    } cases[] = {{nan, 0}, {-5.0f, 0}, {-3e9f, 0}, {1e12f, CollectRiders::kMaxStoredCapacity}};
+    for (const Case& c : cases) {
+        BusRig rig(20);
+        rig.eng.prefs().SetFloat("Capacity", c.stored);
+        rig.frames(2);  // the level start inflates by the capacity: bounded, no undefined cast
+        EXPECT_EQ(CollectRiders::StoredCapacity(rig.eng), c.used) << c.stored;
+    }
 }
 
 TEST(PickUp, SeatsAndColoursFollowTheSlots) {
