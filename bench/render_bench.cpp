@@ -1,6 +1,7 @@
 // Frames per second of the busiest town scene in a 540 x 960 window with this machine's OpenGL
-// (Mesa llvmpipe when there is no GPU), the bus driving with all four stages' content switched on,
-// and the share of each frame spent drawing (scene, interface, OpenGL's own work and presenting).
+// (Mesa llvmpipe when there is no GPU), its fourth stage being played by the autopilot (driving,
+// picking up, delivering), and the share of each frame spent drawing (scene, interface, OpenGL's
+// own work and presenting).
 // Runs off screen when there is no display: SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "autopilot/Autopilot.h"
 #include "platform/Engine.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
@@ -88,18 +90,15 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
         return;
     }
     w.scene().options.shadows = state.range(0) != 0;
-    // Start the level and drive: the bus weaves forward so the camera, the bus and the people move.
-    e.CallOperation("GameManager.StartTheGame");
-    int frame = 0;
-    auto drive = [&] {
-        ++frame;
-        e.input().axisOverride["Vertical"] = 1;
-        e.input().axisOverride["Horizontal"] = (frame / 90) % 2 ? 0.6f : -0.6f;
-    };
+    // The autopilot taps start and plays; two seconds in, the bus is on its way.
+    Autopilot pilot;
+    auto drive = [&] { pilot.Step(e); };
     for (int i = 0; i < 120; ++i) {
         drive();
         w.step(1.0f / 60);
     }
+    GameObject* bus = e.Find("PlayerBus");
+    const Vec3 start = bus ? bus->position() : Vec3{};
     double gameMs = 0, drawMs = 0;
     for (auto _ : state) {
         drive();
@@ -115,6 +114,7 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
         drawMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
     const double n = static_cast<double>(state.iterations());
+    state.counters["bus_moved"] = bus ? Distance(start, bus->position()) : 0.0f;
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
     state.counters["game_ms"] = gameMs / n;
     state.counters["draw_ms"] = drawMs / n;

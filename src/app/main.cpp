@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
         w.screenshot = o.screenshot;
         w.save = o.save;
         w.select = o.select;
+        w.dump = o.out;
         w.seed = o.seed;
         w.frames = o.framesGiven ? o.frames : -1;
         w.width = o.width;
@@ -179,7 +180,9 @@ int main(int argc, char** argv) {
         w.autoplay = o.autoplay;
         bl::Autopilot pilot;
         if (o.autoplay) w.beforeFrame = [&pilot](bl::Engine& e) { pilot.Step(e); };
-        return bl::WindowApp::Run(w);
+        int code = bl::WindowApp::Run(w);
+        if (code != bl::WindowApp::kNoWindow || !o.screenshot.empty()) return code;
+        std::fprintf(stderr, "running headless instead\n");
     }
 #endif
     if (!o.script.empty()) {  // without a window a script runs as a scenario

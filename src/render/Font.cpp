@@ -53,6 +53,14 @@ bool Font::load(const std::string& path) {
     return true;
 }
 
+int Font::BakedSize(float px) {
+    // Small sizes exactly; larger ones in steps of 4 pixels, so text that grows and shrinks in an
+    // animation shares a few atlases (drawn scaled by at most 2 pixels in 26).
+    int n = static_cast<int>(std::lround(px));
+    if (n > 24) n = (n + 2) / 4 * 4;
+    return std::clamp(n, 4, kMaxBaked);
+}
+
 float Font::lineHeight(float px) const {
     if (!info_) return px;
     float scale = stbtt_ScaleForMappingEmToPixels(info_.get(), px);
@@ -143,7 +151,7 @@ std::vector<uint32_t> Font::DecodeUtf8(const std::string& s) {
 Font::Block Font::layout(const std::string& utf8, float pixelSize, float maxWidth) {
     Block b;
     if (!info_ || pixelSize <= 0) return b;
-    int baked = std::clamp(static_cast<int>(std::lround(pixelSize)), 4, kMaxBaked);
+    int baked = BakedSize(pixelSize);
     Atlas& a = atlas(baked);
     b.texture = &a.texture;
     const float k = pixelSize / static_cast<float>(baked);  // scale beyond the largest atlas

@@ -1,8 +1,8 @@
 #pragma once
 // Text with a TrueType font rasterised by stb_truetype. Glyphs are baked into one atlas per
-// pixel size (white, coverage in alpha), made the first time a size is used, so text is drawn
-// pixel for pixel at every size the interface asks for. Sizes above kMaxBaked are drawn from
-// the largest atlas, scaled.
+// pixel size (white, coverage in alpha), made the first time a size is used: sizes up to 24
+// pixels exactly, larger ones in steps of 4 pixels (drawn very slightly scaled), and sizes above
+// kMaxBaked from the largest atlas, scaled.
 //
 // Layout works in pixels with y up: a line's baseline sits `ascent` below the top of its line.
 // Lines break at '\n' and, when a width is given, between words that would overflow it.
@@ -54,6 +54,9 @@ public:
     float measure(const std::string& utf8, float pixelSize);
 
     static std::vector<uint32_t> DecodeUtf8(const std::string& s);
+    // The atlas size a pixel size is drawn from.
+    static int BakedSize(float pixelSize);
+    size_t atlasCount() const { return atlases_.size(); }
 
 private:
     struct Glyph {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 #include "platform/Engine.h"
 #include "platform/audio/AudioSystem.h"
@@ -237,7 +236,7 @@ void GameWindow::render() {
     engine_.input().screenHeight = static_cast<float>(h);
     scene_.draw(engine_, w, h, images_, regular_, bold_);
     ui_.begin(w, h, images_);
-    if (!std::getenv("BL_DEBUG_NOUI")) ui_.drawCanvases(engine_, regular_, bold_);
+    ui_.drawCanvases(engine_, regular_, bold_);
     if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
     overlay_.layout(w, h);
     overlay_.drawSettings(ui_, regular_, bold_, settings_);

@@ -110,19 +110,26 @@ void Inspector::objectTree(Engine& engine, GameObject* o) {
     ImGui::PopID();
 }
 
+bool Inspector::ApplyField(Engine& engine, Component& c, const FieldDesc& f, const Json& value, std::string* error) {
+    try {
+        LoadCtx lc = loadCtx(engine);
+        f.read(c, value, lc);
+        return true;
+    } catch (const std::exception& ex) {
+        if (error) *error = ex.what();
+        return false;
+    }
+}
+
 void Inspector::fieldEditor(Engine& engine, Component& c, const FieldDesc& f, int index) {
     DumpCtx dc = dumpCtx();
     Json v = f.write(c, dc);
     ImGui::PushID(index);
     std::string label = f.isPublic ? f.name : f.name + " (private)";
     auto apply = [&](const Json& j) {
-        try {
-            LoadCtx lc = loadCtx(engine);
-            f.read(c, j, lc);
-            error_.clear();
-        } catch (const std::exception& ex) {
-            error_ = f.name + ": " + ex.what();
-        }
+        std::string err;
+        if (ApplyField(engine, c, f, j, &err)) error_.clear();
+        else error_ = f.name + ": " + err;
     };
     if (f.kind == "bool" && v.is_boolean()) {
         bool b = v.get<bool>();
@@ -284,7 +291,7 @@ void Inspector::draw(Engine& engine, const FrameTimes& times, double renderMs, d
     ImGui::NewFrame();
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + 8, vp->Pos.y + 8), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(std::min(vp->Size.x - 16, 620.0f), std::min(vp->Size.y - 16, 700.0f)),
+    ImGui::SetNextWindowSize(ImVec2(std::min(vp->Size.x - 16, 620.0f), std::min(vp->Size.y - 16, vp->Size.y * 0.8f)),
                              ImGuiCond_FirstUseEver);
     ImGui::Begin("Inspector (F1)");
     ImGui::Text("scene \"%s\"  frame %llu  time %.2f s  scale %.2f", engine.sceneName().c_str(),

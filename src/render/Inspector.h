@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/FieldCodec.h"
 #include "platform/Object.h"
 #include "render/PhaseProbe.h"
 #include "render/SceneRenderer.h"
@@ -31,6 +32,10 @@ public:
     // Builds and draws this frame's windows (only while visible).
     void draw(Engine& engine, const FrameTimes& times, double renderMs, double presentMs,
               const SceneRenderer::Stats& stats);
+
+    // Writes a value into a component's field as a scene file would (references as "Name#serial"
+    // or a name, resources by name); false with the reason when the value does not fit.
+    static bool ApplyField(Engine& engine, Component& c, const FieldDesc& f, const Json& value, std::string* error);
 
     bool visible = false;
     void select(GameObject* o) { selected_ = o; }

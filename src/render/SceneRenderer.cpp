@@ -4,9 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/Engine.h"
 #include "platform/render/Camera.h"
@@ -35,15 +32,18 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aEmission;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
+uniform mat4 uLight0;
+uniform mat4 uLight1;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vEmission;
-out vec4 vLightPos;
+out vec4 vLight0;
+out vec4 vLight1;
 void main() {
     vec4 w = vec4(aPos, 1.0);
     gl_Position = uViewProj * w;
-    vLightPos = uLightViewProj * w;
+    vLight0 = uLight0 * w;
+    vLight1 = uLight1 * w;
     vNormal = aNormal;
     vColor = aColor;
     vEmission = aEmission;
@@ -54,25 +54,25 @@ const char* kLitFs = R"(
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vEmission;
-in vec4 vLightPos;
+in vec4 vLight0;
+in vec4 vLight1;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform float uShadowOn;
-uniform float uShadowTexel;
-uniform sampler2DShadow uShadowMap;
+uniform vec2 uBias;  // depth bias of the still and the moving map
+uniform sampler2DShadow uShadow0;  // the still geometry's shadows over the whole scene
+uniform sampler2DShadow uShadow1;  // moving casters, around the view
 out vec4 fragColor;
+float visible(sampler2DShadow map, vec4 lp, float bias) {
+    vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    return texture(map, vec3(p.xy, p.z - bias));
+}
 float sunVisible(float ndl) {
     if (uShadowOn < 0.5) return 1.0;
-    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = uShadowTexel * (1.0 + 2.0 * (1.0 - ndl));
-    vec2 o = vec2(uShadowTexel * 0.5);
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z - bias));
-    return s * 0.25;
+    float slope = 1.0 + 3.0 * (1.0 - ndl);
+    return min(visible(uShadow0, vLight0, uBias.x * slope), visible(uShadow1, vLight1, uBias.y * slope));
 }
 void main() {
     if (vEmission.a > 0.5) {
@@ -183,8 +183,10 @@ SceneRenderer::SceneRenderer() = default;
 
 SceneRenderer::~SceneRenderer() {
     if (!gl::DeleteTextures) return;
-    if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
-    if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
+    for (ShadowMap* m : {&still_, &moving_}) {
+        if (m->tex) gl::DeleteTextures(1, &m->tex);
+        if (m->fbo) gl::DeleteFramebuffers(1, &m->fbo);
+    }
 }
 
 bool SceneRenderer::init(std::string* error) {
@@ -196,6 +198,8 @@ void SceneRenderer::reset() {
     items_.clear();
     cells_.clear();
     worldCache_.clear();
+    still_.valid = moving_.valid = false;
+    stillStale_ = true;
 }
 
 Color SceneRenderer::Shade(const Lighting& l, Color a, Vec3 n) {
@@ -306,6 +310,7 @@ void SceneRenderer::track(Component* c, Kind kind) {
     Vec3 lmn, lmx;
     boundsOf(*mesh, lmn, lmx);
     transformBounds(world, lmn, lmx, it.bmin, it.bmax);
+    it.flat = !skin && it.bmax.y - it.bmin.y < 0.1f;
     if (skin) {  // bones may carry parts away from the object: widen by the bones' spread
         for (size_t b = 0; b < it.bones.size(); ++b) {
             if (!it.boneValid[b]) continue;
@@ -407,13 +412,24 @@ void SceneRenderer::rebuildCell(Cell& cell) {
     ibuf_.clear();
     cell.bmin = {1e30f, 1e30f, 1e30f};
     cell.bmax = {-1e30f, -1e30f, -1e30f};
-    for (const Component* c : cell.members) {
-        auto it = items_.find(c);
-        if (it == items_.end()) continue;
-        emit(it->second, vbuf_, ibuf_);
-        const Item& m = it->second;
-        cell.bmin = {std::min(cell.bmin.x, m.bmin.x), std::min(cell.bmin.y, m.bmin.y), std::min(cell.bmin.z, m.bmin.z)};
-        cell.bmax = {std::max(cell.bmax.x, m.bmax.x), std::max(cell.bmax.y, m.bmax.y), std::max(cell.bmax.z, m.bmax.z)};
+    cell.cmin = cell.bmin;
+    cell.cmax = cell.bmax;
+    for (int pass = 0; pass < 2; ++pass) {  // casters first, then flat receivers
+        for (const Component* c : cell.members) {
+            auto it = items_.find(c);
+            if (it == items_.end() || it->second.flat != (pass == 1)) continue;
+            emit(it->second, vbuf_, ibuf_);
+            const Item& m = it->second;
+            cell.bmin = {std::min(cell.bmin.x, m.bmin.x), std::min(cell.bmin.y, m.bmin.y), std::min(cell.bmin.z, m.bmin.z)};
+            cell.bmax = {std::max(cell.bmax.x, m.bmax.x), std::max(cell.bmax.y, m.bmax.y), std::max(cell.bmax.z, m.bmax.z)};
+            // The region the still shadows cover is where the town's objects stand: terrain
+            // reaching far beyond them (a ground with its skirts) does not widen it.
+            if (pass == 0 && m.bmax.x - m.bmin.x < 64 && m.bmax.z - m.bmin.z < 64) {
+                cell.cmin = {std::min(cell.cmin.x, m.bmin.x), std::min(cell.cmin.y, m.bmin.y), std::min(cell.cmin.z, m.bmin.z)};
+                cell.cmax = {std::max(cell.cmax.x, m.bmax.x), std::max(cell.cmax.y, m.bmax.y), std::max(cell.cmax.z, m.bmax.z)};
+            }
+        }
+        if (pass == 0) cell.casterIndices = ibuf_.size();
     }
     if (!cell.buffer) cell.buffer = std::make_unique<GpuBuffer>(GpuBuffer::Format::World);
     cell.buffer->upload(vbuf_.data(), vbuf_.size() * sizeof(WorldVertex), ibuf_.data(), ibuf_.size());
@@ -421,11 +437,11 @@ void SceneRenderer::rebuildCell(Cell& cell) {
     cell.dirty = false;
 }
 
-void SceneRenderer::ensureShadowTarget() {
-    int size = std::clamp(options.shadowMapSize, 256, 4096);
-    if (shadowFbo_ && shadowSize_ == size) return;
-    if (!shadowTex_) gl::GenTextures(1, &shadowTex_);
-    gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
+bool SceneRenderer::ensureShadowTarget(ShadowMap& m, int size) {
+    size = std::clamp(size, 256, 4096);
+    if (m.fbo && m.size == size) return true;
+    if (!m.tex) gl::GenTextures(1, &m.tex);
+    gl::BindTexture(GL_TEXTURE_2D, m.tex);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -433,48 +449,100 @@ void SceneRenderer::ensureShadowTarget() {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    if (!shadowFbo_) gl::GenFramebuffers(1, &shadowFbo_);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    if (!m.fbo) gl::GenFramebuffers(1, &m.fbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.tex, 0);
     GLenum none = GL_NONE;
     gl::DrawBuffers(1, &none);
     gl::ReadBuffer(GL_NONE);
-    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) options.shadows = false;
+    bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    shadowSize_ = size;
+    m.size = size;
+    m.valid = false;
+    return ok;
 }
 
-void SceneRenderer::drawWorldPass(const Mat4& viewProj, const Mat4& lightViewProj, bool shadowPass,
-                                  const float planes[6][4]) {
-    ShaderProgram& sh = shadowPass ? depth_ : lit_;
-    sh.use();
-    gl::UniformMatrix4fv(sh.uniform("uViewProj"), 1, GL_FALSE, shadowPass ? lightViewProj.m : viewProj.m);
-    if (!shadowPass) {
-        gl::UniformMatrix4fv(sh.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
-        Vec3 d = lighting.sunDirection.normalized();
-        gl::Uniform3f(sh.uniform("uSunDir"), d.x, d.y, d.z);
-        gl::Uniform3f(sh.uniform("uSunColor"), lighting.sunColor.r, lighting.sunColor.g, lighting.sunColor.b);
-        gl::Uniform3f(sh.uniform("uAmbient"), lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
-        gl::Uniform1f(sh.uniform("uShadowOn"), options.shadows ? 1.0f : 0.0f);
-        gl::Uniform1f(sh.uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-        gl::Uniform1i(sh.uniform("uShadowMap"), 1);
-        gl::ActiveTexture(GL_TEXTURE1);
-        gl::BindTexture(GL_TEXTURE_2D, options.shadows ? shadowTex_ : 0);
-        gl::ActiveTexture(GL_TEXTURE0);
+void SceneRenderer::fitShadow(ShadowMap& m, const std::vector<Vec3>& pts, float towardSun) {
+    const Vec3 sunDir = lighting.sunDirection.normalized();
+    Vec3 up = std::fabs(sunDir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    Mat4 lightView = Mat4::LookAlong(Vec3{}, sunDir, up);
+    Vec3 mn{1e30f, 1e30f, 1e30f}, mx{-1e30f, -1e30f, -1e30f};
+    for (Vec3 p : pts) {
+        Vec3 q = lightView.point(p);
+        mn = {std::min(mn.x, q.x), std::min(mn.y, q.y), std::min(mn.z, q.z)};
+        mx = {std::max(mx.x, q.x), std::max(mx.y, q.y), std::max(mx.z, q.z)};
     }
+    // Whole texels, so that shadows do not shimmer as the box follows the camera.
+    float wx = std::max(mx.x - mn.x, 1.0f), wy = std::max(mx.y - mn.y, 1.0f);
+    float tx = wx / static_cast<float>(m.size), ty = wy / static_cast<float>(m.size);
+    mn.x = std::floor(mn.x / tx) * tx;
+    mn.y = std::floor(mn.y / ty) * ty;
+    float zn = mn.z - towardSun, zf = mx.z + 5.0f;
+    m.viewProj = Mat4::Ortho(mn.x, mn.x + wx, mn.y, mn.y + wy, zn, zf) * lightView;
+    extractPlanes(m.viewProj, m.planes);
+    // About one and a half texels of depth, against shadow acne on sloping faces.
+    m.bias = 1.5f * std::max(tx, ty) / (zf - zn) * 2.0f;
+}
+
+void SceneRenderer::drawShadow(ShadowMap& m, bool cells, bool stream) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    gl::Viewport(0, 0, m.size, m.size);
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(1.5f, 2.0f);
+    depth_.use();
+    gl::UniformMatrix4fv(depth_.uniform("uViewProj"), 1, GL_FALSE, m.viewProj.m);
+    if (cells)
+        for (auto& [key, cell] : cells_) {
+            if (!cell.buffer || cell.casterIndices == 0 || !boxVisible(m.planes, cell.bmin, cell.bmax)) continue;
+            cell.buffer->draw(0, cell.casterIndices);
+            ++stats_.drawCalls;
+            stats_.shadowTriangles += cell.casterIndices / 3;
+        }
+    if (stream && stream_.indexCount()) {
+        stream_.draw();
+        ++stats_.drawCalls;
+        stats_.shadowTriangles += stream_.indexCount() / 3;
+    }
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    m.valid = true;
+}
+
+void SceneRenderer::drawWorldPass(const Mat4& viewProj, const float planes[6][4]) {
+    lit_.use();
+    gl::UniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+    gl::UniformMatrix4fv(lit_.uniform("uLight0"), 1, GL_FALSE, still_.viewProj.m);
+    gl::UniformMatrix4fv(lit_.uniform("uLight1"), 1, GL_FALSE, moving_.viewProj.m);
+    Vec3 d = lighting.sunDirection.normalized();
+    gl::Uniform3f(lit_.uniform("uSunDir"), d.x, d.y, d.z);
+    gl::Uniform3f(lit_.uniform("uSunColor"), lighting.sunColor.r, lighting.sunColor.g, lighting.sunColor.b);
+    gl::Uniform3f(lit_.uniform("uAmbient"), lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+    const bool shadows = options.shadows && still_.valid && moving_.valid;
+    gl::Uniform1f(lit_.uniform("uShadowOn"), shadows ? 1.0f : 0.0f);
+    gl::Uniform2f(lit_.uniform("uBias"), still_.bias, moving_.bias);
+    gl::Uniform1i(lit_.uniform("uShadow0"), 1);
+    gl::Uniform1i(lit_.uniform("uShadow1"), 2);
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_2D, shadows ? still_.tex : 0);
+    gl::ActiveTexture(GL_TEXTURE2);
+    gl::BindTexture(GL_TEXTURE_2D, shadows ? moving_.tex : 0);
+    gl::ActiveTexture(GL_TEXTURE0);
     for (auto& [key, cell] : cells_) {
         if (!cell.buffer || cell.buffer->indexCount() == 0) continue;
         if (!boxVisible(planes, cell.bmin, cell.bmax)) continue;
         cell.buffer->draw();
         ++stats_.drawCalls;
-        if (!shadowPass) {
-            ++stats_.batches;
-            stats_.batchedVertices += cell.vertices;
-        }
+        ++stats_.batches;
+        stats_.batchedVertices += cell.vertices;
+        stats_.triangles += cell.buffer->indexCount() / 3;
     }
     if (stream_.indexCount()) {
         stream_.draw();
         ++stats_.drawCalls;
+        stats_.triangles += stream_.indexCount() / 3;
     }
 }
 
@@ -552,7 +620,7 @@ void SceneRenderer::emitLabel(const Component* c, const Mat4&, Vec3 camPos, int 
 }
 
 void SceneRenderer::emitLine(const Component* c, Vec3 camPos) {
-    auto* lr = const_cast<LineRenderer*>(static_cast<const LineRenderer*>(c));
+    const auto* lr = static_cast<const LineRenderer*>(c);
     std::vector<Vec3> pts = lr->worldPoints();
     if (pts.size() < 2 || lr->width <= 0) return;
     Color col = lr->color;
@@ -597,26 +665,22 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     const Vec3 camFwd = camRot * Vec3::forward();
 
     // Gather what is drawn this frame.
-    const TypeInfo& meshT = MeshRenderer::StaticType();
-    const TypeInfo& skinT = SkinnedMeshRenderer::StaticType();
-    const TypeInfo& spriteT = SpriteRenderer::StaticType();
-    const TypeInfo& lineT = LineRenderer::StaticType();
-    const TypeInfo& labelT = TextLabel::StaticType();
-    for (Component* c : engine.FindObjectsOfType<Component>()) {
-        const TypeInfo* t = &c->type();
-        if (t == &meshT) track(c, Kind::Mesh);
-        else if (t == &skinT) track(c, Kind::Skinned);
-        else if (t == &spriteT || t == &lineT || t == &labelT) {
-            if (t == &labelT && UIRect::CanvasOf(c->gameObject())) continue;  // drawn with the interface
-            const Mat4& w = worldOf(c->gameObject());
-            Vec3 p{w.m[12], w.m[13], w.m[14]};
-            if (t == &lineT) {
-                auto* lr = static_cast<LineRenderer*>(c);
-                if (lr->points.empty()) continue;
-                p = lr->useWorldSpace ? lr->points[lr->points.size() / 2] : w.point(lr->points[lr->points.size() / 2]);
-            }
-            blended_.push_back({Dot(p - camPos, camFwd), c, t == &spriteT ? 0 : (t == &labelT ? 1 : 2)});
-        }
+    for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) track(r, Kind::Mesh);
+    for (SkinnedMeshRenderer* r : engine.FindObjectsOfType<SkinnedMeshRenderer>()) track(r, Kind::Skinned);
+    auto blend = [&](Component* c, Vec3 p, int type) { blended_.push_back({Dot(p - camPos, camFwd), c, type}); };
+    for (SpriteRenderer* r : engine.FindObjectsOfType<SpriteRenderer>()) {
+        const Mat4& w = worldOf(r->gameObject());
+        blend(r, {w.m[12], w.m[13], w.m[14]}, 0);
+    }
+    for (TextLabel* t : engine.FindObjectsOfType<TextLabel>()) {
+        if (UIRect::CanvasOf(t->gameObject())) continue;  // drawn with the interface
+        const Mat4& w = worldOf(t->gameObject());
+        blend(t, {w.m[12], w.m[13], w.m[14]}, 1);
+    }
+    for (LineRenderer* lr : engine.FindObjectsOfType<LineRenderer>()) {
+        if (lr->points.empty()) continue;
+        Vec3 mid = lr->points[lr->points.size() / 2];
+        blend(lr, lr->useWorldSpace ? mid : worldOf(lr->gameObject()).point(mid), 2);
     }
     // Renderers that went away leave their batches.
     for (auto it = items_.begin(); it != items_.end();) {
@@ -647,16 +711,31 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
         ++it;
     }
 
-    // The sun's view: an orthographic box around the ground the camera sees, snapped to whole
-    // shadow-map texels so shadows do not shimmer as the camera moves.
-    Mat4 lightViewProj;
-    float lightPlanes[6][4];
-    const Vec3 sunDir = lighting.sunDirection.normalized();
+    // The sun's views. The still geometry's map covers every batch and is drawn again only when
+    // a batch changed (at most every few frames); the moving casters' map is an orthographic box
+    // around the ground the camera sees, drawn every frame with the stream alone.
     if (options.shadows) {
-        ensureShadowTarget();
-        float groundY = 1e30f;
-        for (auto& [k, cell] : cells_) groundY = std::min(groundY, cell.bmin.y);
-        if (groundY > 1e29f) groundY = camPos.y - 20;
+        if (!ensureShadowTarget(still_, options.shadowMapSize * 2) || !ensureShadowTarget(moving_, options.shadowMapSize))
+            options.shadows = false;
+    }
+    float groundY = 1e30f;
+    for (auto& [k, cell] : cells_) groundY = std::min(groundY, cell.bmin.y);
+    if (groundY > 1e29f) groundY = camPos.y - 20;
+    if (options.shadows) {
+        if (stats_.rebuiltBatches > 0) stillStale_ = true;
+        if (stillStale_ && (!still_.valid || frame_ - stillDrawn_ >= 2)) {
+            std::vector<Vec3> corners;
+            for (auto& [k, cell] : cells_)
+                if (cell.cmin.x <= cell.cmax.x)
+                    for (int i = 0; i < 8; ++i)
+                        corners.push_back({(i & 1) ? cell.cmax.x : cell.cmin.x, (i & 2) ? cell.cmax.y : cell.cmin.y,
+                                           (i & 4) ? cell.cmax.z : cell.cmin.z});
+            if (corners.empty()) corners.push_back(camPos);
+            fitShadow(still_, corners, 5.0f);
+            stillPending_ = true;
+            stillStale_ = false;
+            stillDrawn_ = frame_;
+        }
         const float tanY = std::tan(Clamp(cam->fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad), tanX = tanY * aspect;
         const float maxD = std::max(options.shadowDistance, 1.0f);
         std::vector<Vec3> pts;
@@ -670,21 +749,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
                 pts.push_back(camPos + dir * d);
             }
         }
-        Vec3 up = std::fabs(sunDir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
-        Mat4 lightView = Mat4::LookAlong(Vec3{}, sunDir, up);
-        Vec3 mn{1e30f, 1e30f, 1e30f}, mx{-1e30f, -1e30f, -1e30f};
-        for (Vec3 p : pts) {
-            Vec3 q = lightView.point(p);
-            mn = {std::min(mn.x, q.x), std::min(mn.y, q.y), std::min(mn.z, q.z)};
-            mx = {std::max(mx.x, q.x), std::max(mx.y, q.y), std::max(mx.z, q.z)};
-        }
-        float wx = mx.x - mn.x, wy = mx.y - mn.y;
-        float tx = wx / static_cast<float>(shadowSize_), ty = wy / static_cast<float>(shadowSize_);
-        if (tx > 0) mn.x = std::floor(mn.x / tx) * tx;
-        if (ty > 0) mn.y = std::floor(mn.y / ty) * ty;
-        Mat4 lightProj = Mat4::Ortho(mn.x, mn.x + wx, mn.y, mn.y + wy, mn.z - 80.0f, mx.z + 5.0f);
-        lightViewProj = lightProj * lightView;
-        extractPlanes(lightViewProj, lightPlanes);
+        fitShadow(moving_, pts, 60.0f);
     }
 
     float viewPlanes[6][4];
@@ -695,7 +760,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     ibuf_.clear();
     for (Item* it : streamed_) {
         bool show = boxVisible(viewPlanes, it->bmin, it->bmax) ||
-                    (options.shadows && boxVisible(lightPlanes, it->bmin, it->bmax));
+                    (options.shadows && boxVisible(moving_.planes, it->bmin, it->bmax));
         if (!show) continue;
         emit(*it, vbuf_, ibuf_);
         ++stats_.streamedRenderers;
@@ -710,42 +775,15 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     gl::FrontFace(GL_CW);
     gl::Disable(GL_BLEND);
 
-    static bool prof = std::getenv("BL_PROF") != nullptr;
-    auto tp = std::chrono::steady_clock::now();
-    auto lap = [&](const char* what) {
-        if (!prof) return;
-        gl::Finish();
-        auto n = std::chrono::steady_clock::now();
-        static double acc[8] = {};
-        static int cnt = 0;
-        static int idx = 0;
-        acc[idx++] += std::chrono::duration<double, std::milli>(n - tp).count();
-        if (std::string(what) == "end") {
-            ++cnt;
-            if (cnt % 100 == 0) {
-                std::fprintf(stderr, "prof: pre %.2f shadow %.2f main %.2f blend %.2f\n", acc[0] / cnt, acc[1] / cnt, acc[2] / cnt, acc[3] / cnt);
-            }
-            idx = 0;
-        }
-        tp = n;
-    };
-    lap("pre");
     if (options.shadows) {
-        gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        gl::Viewport(0, 0, shadowSize_, shadowSize_);
-        gl::Clear(GL_DEPTH_BUFFER_BIT);
-        gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        gl::Enable(GL_POLYGON_OFFSET_FILL);
-        gl::PolygonOffset(1.5f, 2.0f);
-        drawWorldPass(viewProj, lightViewProj, true, lightPlanes);
-        gl::Disable(GL_POLYGON_OFFSET_FILL);
-        gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (stillPending_) {
+            drawShadow(still_, true, false);
+            stillPending_ = false;
+        }
+        drawShadow(moving_, false, true);
         gl::Viewport(0, 0, width, height);
     }
-    lap("shadow");
-    drawWorldPass(viewProj, lightViewProj, false, viewPlanes);
-    lap("main");
+    drawWorldPass(viewProj, viewPlanes);
     // See-through meshes, far to near.
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -791,7 +829,6 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
             }
         }
     }
-    lap("end");
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
     gl::Disable(GL_CULL_FACE);

@@ -9,6 +9,8 @@
 // Batching: a renderer whose placement, mesh and colours have not changed for a number of frames
 // counts as still; still opaque renderers are merged, already in world space, into one buffer per
 // cell of a grid on the ground, rebuilt only when one of its members moves, changes or goes away.
+// Their shadows come from a map of the whole town drawn again only after a batch changed; moving
+// renderers cast into a second, smaller map around the view, drawn every frame.
 // Everything else is transformed on the CPU into one stream per frame. So the number of draw calls
 // stays small however many objects a scene has, and a still scene costs almost nothing per frame.
 #include <cstdint>
@@ -38,12 +40,12 @@ class SceneRenderer {
 public:
     struct Lighting {
         Vec3 sunDirection = Vec3{0.45f, -1.0f, 0.5f}.normalized();  // the way the light travels
-        Color sunColor{0.62f, 0.6f, 0.55f, 1};
-        Color ambient{0.5f, 0.52f, 0.56f, 1};
+        Color sunColor{0.56f, 0.54f, 0.5f, 1};
+        Color ambient{0.48f, 0.5f, 0.55f, 1};
     };
     struct Options {
         bool shadows = true;
-        int shadowMapSize = 1024;
+        int shadowMapSize = 1024;  // the moving casters' map; the still geometry's is twice as wide
         float shadowDistance = 90;  // shadows are drawn up to this far from the camera
         int stillFrames = 12;       // unchanged frames before a renderer joins a batch
         float cellSize = 24;        // batch grid cell, world units
@@ -55,6 +57,7 @@ public:
         int streamedRenderers = 0;
         size_t batchedVertices = 0, streamedVertices = 0;
         int rebuiltBatches = 0;   // this frame
+        size_t triangles = 0, shadowTriangles = 0;  // drawn in the view and into the shadow map
     };
 
     SceneRenderer();
@@ -93,6 +96,7 @@ private:
         std::vector<char> boneValid;
         Color color, emission;
         bool unlit = false;
+        bool flat = false;  // lies flat (ground, road paint): receives shadows, casts none
         Vec3 bmin, bmax;  // world bounds
         // Skinned binding: each vertex in its bone's (or the object's) space, taken once.
         const Mesh* boundMesh = nullptr;
@@ -104,6 +108,8 @@ private:
         bool dirty = true;
         Vec3 bmin, bmax;
         size_t vertices = 0;
+        size_t casterIndices = 0;  // the casters come first in the buffer
+        Vec3 cmin, cmax;           // the casters' bounds
     };
     struct Run {  // a stretch of the textured stream drawn with one texture
         const Texture* texture;
@@ -119,8 +125,19 @@ private:
     void track(Component* c, Kind kind);
     void emit(Item& it, std::vector<WorldVertex>& v, std::vector<uint32_t>& idx);
     void rebuildCell(Cell& cell);
-    void drawWorldPass(const Mat4& viewProj, const Mat4& lightViewProj, bool shadowPass, const float planes[6][4]);
-    void ensureShadowTarget();
+    struct ShadowMap {
+        unsigned fbo = 0, tex = 0;
+        int size = 0;
+        Mat4 viewProj;
+        float planes[6][4] = {};
+        float bias = 0;
+        bool valid = false;
+    };
+    void drawWorldPass(const Mat4& viewProj, const float planes[6][4]);
+    bool ensureShadowTarget(ShadowMap& m, int size);
+    // Fits the sun's orthographic box around points, reaching `towardSun` further for casters.
+    void fitShadow(ShadowMap& m, const std::vector<Vec3>& points, float towardSun);
+    void drawShadow(ShadowMap& m, bool cells, bool stream);
     void emitSprite(const Component* c, const Mat4& view, SpriteImages& images);
     void emitLabel(const Component* c, const Mat4& viewProj, Vec3 camPos, int height, Font& regular, Font& bold);
     void emitLine(const Component* c, Vec3 camPos);
@@ -140,8 +157,9 @@ private:
     std::vector<uint32_t> tibuf_;
     std::vector<Run> runs_;
     const Texture* whiteTexture_ = nullptr;
-    unsigned shadowFbo_ = 0, shadowTex_ = 0;
-    int shadowSize_ = 0;
+    ShadowMap still_, moving_;
+    bool stillStale_ = true, stillPending_ = false;
+    uint64_t stillDrawn_ = 0;
     uint64_t frame_ = 0;
     Stats stats_;
 };

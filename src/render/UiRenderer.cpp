@@ -9,6 +9,7 @@
 #include "platform/ui/UIRect.h"
 #include "render/Font.h"
 #include "render/GlApi.h"
+#include "platform/render/Sprite.h"
 #include "render/SpriteImages.h"
 
 namespace bl {
@@ -76,6 +77,13 @@ Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a
 
 }  // namespace
 
+UiRenderer::UiRenderer() : circle_(std::make_unique<Sprite>()) {
+    circle_->shape = "circle";
+    circle_->width = circle_->height = 128;
+}
+
+UiRenderer::~UiRenderer() = default;
+
 bool UiRenderer::init(std::string* error) { return shader_.build("ui", kUiVs, kUiFs, error); }
 
 void UiRenderer::begin(int width, int height, SpriteImages& images) {
@@ -113,6 +121,36 @@ void UiRenderer::quad(const Rect& r, Color c, const Texture* tex, FillMethod fil
     for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx_.push_back(base + k);
     addRun(tex);
     ++quads_;
+}
+
+void UiRenderer::piece(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                       const Rect& whole, const uint8_t c[4], const float f[4], const Texture* tex) {
+    if (x1 <= x0 || y1 <= y0) return;
+    uint32_t base = static_cast<uint32_t>(verts_.size());
+    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    for (int k = 0; k < 4; ++k)
+        verts_.push_back({xs[k], ys[k], us[k], vs[k], c[0], c[1], c[2], c[3], (xs[k] - whole.x) / whole.width,
+                          (ys[k] - whole.y) / whole.height, {f[0], f[1], f[2], f[3]}});
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx_.push_back(base + k);
+    addRun(tex);
+    ++quads_;
+}
+
+void UiRenderer::rounded(const Rect& r, Color c, float radius, FillMethod fill, int origin, bool cw, float amount) {
+    if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    if (fill != FillMethod::None && !(amount > 0)) return;
+    const Texture* tex = &images_->get(circle_.get());
+    radius = std::min({radius, r.width * 0.5f, r.height * 0.5f});
+    const uint8_t rgba[4] = {unorm(c.r), unorm(c.g), unorm(c.b), unorm(c.a)};
+    const float f[4] = {static_cast<float>(static_cast<int>(fill)), static_cast<float>(origin), cw ? 1.0f : 0.0f, amount};
+    // Columns and rows: corner, stretch, corner. The texture's rows run from the top.
+    const float xs[4] = {r.x, r.x + radius, r.xMax() - radius, r.xMax()};
+    const float ys[4] = {r.y, r.y + radius, r.yMax() - radius, r.yMax()};
+    const float us[4] = {0, 0.5f, 0.5f, 1}, vs[4] = {1, 0.5f, 0.5f, 0};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            piece(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], r, rgba, f, tex);
 }
 
 void UiRenderer::text(const std::string& s, const Rect& r, float px, Color c, TextAlignment align, Font& font,
@@ -171,8 +209,15 @@ void UiRenderer::visit(const GameObject* o, Frame f, bool root, Font& regular, F
             Color c = img->color;
             for (auto& [g, t] : tints_)
                 if (g == img) c = mul(c, t);
-            const Texture* tex = img->sprite ? &images_->get(img->sprite.get()) : nullptr;
-            quad(screen, c, tex, img->fillMethod, img->fillOrigin, img->fillClockwise, img->fillAmount);
+            const Sprite* sp = img->sprite.get();
+            if (sp && sp->imagePath.empty() && sp->shape == "rounded") {
+                // Corners of 48 canvas units, smaller on small rectangles.
+                float radius = std::min(48.0f * std::fabs(f.sy), std::min(screen.width, screen.height) * 0.25f);
+                rounded(screen, c, radius, img->fillMethod, img->fillOrigin, img->fillClockwise, img->fillAmount);
+            } else {
+                const Texture* tex = sp ? &images_->get(sp) : nullptr;
+                quad(screen, c, tex, img->fillMethod, img->fillOrigin, img->fillClockwise, img->fillAmount);
+            }
         } else if (auto* tl = dynamic_cast<const TextLabel*>(comp.get())) {
             float px = static_cast<float>(tl->fontSize) * std::fabs(f.sy);
             text(tl->text, screen, px, tl->color, tl->alignment, tl->bold ? bold : regular, true);

@@ -9,6 +9,7 @@
 //
 // The same quads serve the window's own overlays (joystick, settings, pause) through the
 // drawing calls below; everything is in screen pixels with the origin at the bottom-left.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class Texture;
 
 class UiRenderer {
 public:
+    UiRenderer();
+    ~UiRenderer();
     bool init(std::string* error);
 
     // Starts a batch for a screen of that many pixels.
@@ -39,6 +42,10 @@ public:
     // A rectangle with a texture (white when null), colour and fill.
     void quad(const Rect& r, Color c, const Texture* tex = nullptr, FillMethod fill = FillMethod::None,
               int fillOrigin = 0, bool clockwise = true, float amount = 1);
+    // A rectangle with rounded corners of `radius` pixels: nine pieces of a circle's texture, so
+    // corners stay round however the rectangle is stretched (fills apply to the whole rectangle).
+    void rounded(const Rect& r, Color c, float radius, FillMethod fill = FillMethod::None, int fillOrigin = 0,
+                 bool clockwise = true, float amount = 1);
     // Text laid out in a rectangle (wrapped at its width when wrap is on).
     void text(const std::string& s, const Rect& r, float pixelSize, Color c, TextAlignment align, Font& font,
               bool wrap = true);
@@ -57,6 +64,9 @@ private:
     };
     void visit(const GameObject* o, Frame f, bool root, Font& regular, Font& bold);
     void addRun(const Texture* t);
+    // One piece of a rectangle: screen corners, texture corners, and its place within the whole.
+    void piece(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const Rect& whole,
+               const uint8_t rgba[4], const float fill[4], const Texture* tex);
 
     struct Run {
         const Texture* texture;
@@ -69,6 +79,7 @@ private:
     std::vector<Run> runs_;
     std::vector<std::pair<const void*, Color>> tints_;  // button graphics and their tint this frame
     SpriteImages* images_ = nullptr;
+    std::unique_ptr<Sprite> circle_;
     int width_ = 0, height_ = 0;
     float screenW_ = 0, screenH_ = 0;
     int drawCalls_ = 0, quads_ = 0;

@@ -23,8 +23,9 @@ bool Window::open(const WindowConfig& cfg, std::string* error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (cfg.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // OpenGL 3.3 core first, then OpenGL ES 3.0.
-    for (int attempt = 0; attempt < 2 && !context_; ++attempt) {
+    // OpenGL 3.3 core first, then OpenGL ES 3.0 (or the other way round when asked).
+    for (int n = 0; n < 2 && !context_; ++n) {
+        const int attempt = cfg.preferEs ? 1 - n : n;
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);

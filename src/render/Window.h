@@ -16,6 +16,7 @@ struct WindowConfig {
     bool fullscreen = false;
     bool vsync = true;
     bool hidden = false;  // for screenshots and tests: never shown
+    bool preferEs = false;  // ask for OpenGL ES 3.0 first (as phones and browsers have it)
 };
 
 class Window {

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "platform/Engine.h"
+#include "platform/Random.h"
 #include "platform/Scenario.h"
 #include "platform/SceneLoader.h"
+#include "platform/StateDump.h"
 #include "render/GameWindow.h"
 
 namespace bl {
@@ -16,6 +19,24 @@ namespace {
 
 struct WindowClosed : std::runtime_error {
     WindowClosed() : std::runtime_error("the window was closed") {}
+};
+
+// While it lives, generators seeded from the clock get the sequence the scenario runner gives
+// them for the same seed.
+class ClockPin {
+public:
+    ClockPin(uint64_t seed, bool pin) : ticks_(seed), on_(pin) {
+        if (on_) ClockSeed::setClock([this] { return ticks_ = ticks_ * 6364136223846793005ull + 1442695040888963407ull; });
+    }
+    ~ClockPin() {
+        if (on_) ClockSeed::setClock({});
+    }
+    ClockPin(const ClockPin&) = delete;
+    ClockPin& operator=(const ClockPin&) = delete;
+
+private:
+    uint64_t ticks_;
+    bool on_;
 };
 
 void applyPrefs(Engine& e, const Json& p) {
@@ -76,6 +97,9 @@ int WindowApp::Run(const WindowAppOptions& o) {
 
     EngineConfig cfg;
     cfg.seed = script.is_object() && script.contains("seed") ? script["seed"].get<uint64_t>() : o.seed;
+    // Scripted and captured runs repeat: generators seeded "from the clock" get the same sequence
+    // from the seed as the scenario runner gives them.
+    ClockPin pin(cfg.seed, capture || script.is_object());
     Engine e(cfg);
     float dt = 1.0f / 60.0f;
     try {
@@ -114,7 +138,15 @@ int WindowApp::Run(const WindowAppOptions& o) {
     std::string err;
     if (!w.open(wo, &err)) {
         std::fprintf(stderr, "cannot open the window: %s\n", err.c_str());
-        return 1;
+        return kNoWindow;
+    }
+    // SDL falls back to drawing off screen when the display named cannot be reached: nobody
+    // would see an interactive game then.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!capture && driver && std::string(driver) == "offscreen" && !(asked && std::string(asked) == "offscreen")) {
+        std::fprintf(stderr, "no usable display (SDL draws off screen)\n");
+        return kNoWindow;
     }
     if (o.inspector) w.inspector().visible = true;
     if (!o.select.empty()) w.inspector().select(e.Find(o.select, true));
@@ -153,6 +185,11 @@ int WindowApp::Run(const WindowAppOptions& o) {
             code = 1;
         }
         for (const Json& n : notes) std::fprintf(stderr, "%s\n", n.get<std::string>().c_str());
+        if (!o.dump.empty()) {
+            Json d = DumpState(e);
+            d["notes"] = notes;
+            std::ofstream(o.dump) << d.dump(1) << "\n";
+        }
     }
 
     if (capture) {

@@ -16,6 +16,7 @@ struct WindowAppOptions {
     std::string screenshot;  // write a PNG and exit
     std::string save;        // preference store file
     std::string select;      // object selected in the inspector
+    std::string dump;        // after a script: write the state dump here (as the scenario runner does)
     uint64_t seed = 1;
     int frames = -1;         // with a screenshot: frames to run first (default 1 after a script, else 60)
     int width = 540, height = 960;
@@ -28,7 +29,9 @@ struct WindowAppOptions {
 
 class WindowApp {
 public:
-    // Exit code: 0 fine, 1 the scene, script or window failed, 2 bad input.
+    // Exit code: 0 fine, 1 the scene, script or screenshot failed, 2 bad input, kNoWindow when no
+    // window could be opened (the caller may run headless instead).
+    static constexpr int kNoWindow = 3;
     static int Run(const WindowAppOptions& options);
     // Whether a display is there to open a window on (DISPLAY, WAYLAND_DISPLAY, or an SDL video
     // driver named in SDL_VIDEODRIVER that needs none, such as "offscreen").

@@ -22,7 +22,7 @@ std::unique_ptr<Sprite> shape(const char* s, int w, int h) {
 }  // namespace
 
 WindowOverlay::WindowOverlay()
-    : circle_(shape("circle", 256, 256)), ring_(shape("ring", 256, 256)), rounded_(shape("rounded", 320, 160)) {}
+    : circle_(shape("circle", 256, 256)), ring_(shape("ring", 256, 256)) {}
 
 WindowOverlay::~WindowOverlay() = default;
 
@@ -74,12 +74,12 @@ void WindowOverlay::drawSettings(UiRenderer& ui, Font& font, Font& bold, const S
     ui.quad(gear, Color{0, 0, 0, 0.35f}, ui.texture(circle_.get()));
     ui.text("\u2699", gear, gear.height * 0.62f, Color{1, 1, 1, 0.95f}, TextAlignment::Center, font, false);
     if (!panelOpen) return;
-    ui.quad(panel, Color{0.08f, 0.1f, 0.14f, 0.88f}, ui.texture(rounded_.get()));
+    ui.rounded(panel, Color{0.08f, 0.1f, 0.14f, 0.88f}, 12 * unit_);
     auto row = [&](const Rect& r, const char* label, bool on) {
         Rect text{r.x + 8 * unit_, r.y, r.width * 0.6f, r.height};
         ui.text(label, text, 22 * unit_, Color::white(), TextAlignment::Left, font, false);
         Rect pill{r.xMax() - 74 * unit_, r.y + 7 * unit_, 70 * unit_, r.height - 14 * unit_};
-        ui.quad(pill, on ? Color{0.2f, 0.75f, 0.35f, 1} : Color{0.45f, 0.45f, 0.5f, 1}, ui.texture(rounded_.get()));
+        ui.rounded(pill, on ? Color{0.2f, 0.75f, 0.35f, 1} : Color{0.45f, 0.45f, 0.5f, 1}, pill.height * 0.5f);
         ui.text(on ? "ON" : "OFF", pill, 18 * unit_, Color::white(), TextAlignment::Center, bold, false);
     };
     row(soundRow, "Sound", st.sound);

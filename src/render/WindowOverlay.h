@@ -36,7 +36,7 @@ public:
 private:
     float unit_ = 1;
     int width_ = 0, height_ = 0;
-    std::unique_ptr<Sprite> circle_, ring_, rounded_;
+    std::unique_ptr<Sprite> circle_, ring_;
 };
 
 }  // namespace bl

@@ -9,6 +9,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
+#include "render/Font.h"
 #include "render_fixture.h"
 
 namespace bl::test {
@@ -115,13 +116,40 @@ TEST_F(ScreenshotTest, ALabelDrawsItsTextInsideItsRectangle) {
     EXPECT_GT(maxY - minY, 25);  // 48-unit capitals are about 35 pixels tall
 }
 
+TEST_F(ScreenshotTest, TextThatGrowsAndShrinksSharesAFewGlyphAtlases) {
+    open();
+    Font font;
+    ASSERT_TRUE(font.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    float width = 0;
+    for (float px = 30; px <= 80; px += 0.25f) {
+        Font::Block b = font.layout("TAP TO START", px, 0);
+        EXPECT_GT(b.width, width - 0.5f);  // wider as it grows, whatever atlas it comes from
+        width = b.width;
+    }
+    EXPECT_LE(font.atlasCount(), 14u);
+    // Wrapping at a width: broken between words, every line within it, nothing lost.
+    const float one = font.layout("HOLD AND DRAG TO STEER", 40, 0).width;
+    Font::Block b = font.layout("HOLD AND DRAG TO STEER", 40, 300);
+    ASSERT_GE(b.lines.size(), 2u);
+    size_t glyphs = 0;
+    for (const Font::Line& l : b.lines) {
+        EXPECT_LE(l.width, 300);
+        glyphs += l.count;
+    }
+    EXPECT_EQ(glyphs, 18u);  // the letters; spaces draw nothing
+    EXPECT_GT(one, 300);
+}
+
 struct FillCase {
+    const char* name;
     float amount;
     int origin;
     bool clockwise;
     float share;       // of the square
     int qx, qy;        // a quadrant (0 left/bottom, 1 right/top) that is fully covered
 };
+
+void PrintTo(const FillCase& f, std::ostream* os) { *os << f.name; }
 
 class RadialFillTest : public ScreenshotTest, public ::testing::WithParamInterface<FillCase> {};
 
@@ -145,10 +173,11 @@ TEST_P(RadialFillTest, CoversTheExpectedShareOfItsRectangle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fills, RadialFillTest,
-                         ::testing::Values(FillCase{0.25f, 2, true, 0.25f, 1, 1},     // top, clockwise: top-right
-                                           FillCase{0.25f, 2, false, 0.25f, 0, 1},    // top, anticlockwise: top-left
-                                           FillCase{0.625f, 0, true, 0.625f, 0, 1},   // bottom, clockwise
-                                           FillCase{1.0f, 1, true, 1.0f, 0, 0}));
+                         ::testing::Values(FillCase{"QuarterFromTopClockwise", 0.25f, 2, true, 0.25f, 1, 1},
+                                           FillCase{"QuarterFromTopAnticlockwise", 0.25f, 2, false, 0.25f, 0, 1},
+                                           FillCase{"FiveEighthsFromBottom", 0.625f, 0, true, 0.625f, 0, 1},
+                                           FillCase{"Full", 1.0f, 1, true, 1.0f, 0, 0}),
+                         [](const ::testing::TestParamInfo<FillCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ScreenshotTest, ASpriteRendererFacesTheCameraInItsColour) {
     GameObject* o = engine->CreateObject("Marker");
@@ -161,6 +190,29 @@ TEST_F(ScreenshotTest, ASpriteRendererFacesTheCameraInItsColour) {
     engine->Frame(1.0f / 60);
     capture();
     EXPECT_LT(diff(pixel(270, 480), {1, 0.5f, 0, 1}), 2.5f / 255);
+}
+
+// The same shaders on OpenGL ES 3.0 (the phones' and browsers' OpenGL): the scene, a fill and a
+// label draw alike.
+TEST_F(ScreenshotTest, TheSameDrawingWorksOnAnOpenGlEsContext) {
+    const Color albedo{0.3f, 0.7f, 0.4f, 1};
+    cube({0, 0, 0}, albedo);
+    radial(300, 100, 200, 0.25f, 2, true);
+    window = std::make_unique<GameWindow>(*engine);
+    GameWindowOptions o;
+    o.window.hidden = true;
+    o.window.vsync = false;
+    o.window.preferEs = true;
+    o.pauseOnFocusLoss = false;
+    std::string err;
+    ASSERT_TRUE(window->open(o, &err)) << err;
+    ASSERT_TRUE(window->window().es()) << window->window().glVersion();
+    engine->Frame(1.0f / 60);
+    capture();
+    EXPECT_LT(diff(pixel(0, 959), kSky), 2.5f / 255);
+    EXPECT_LT(diff(pixel(270, 480), SceneRenderer::Shade(window->scene().lighting, albedo, {0, 0, -1})), 3.0f / 255);
+    EXPECT_TRUE(green(450, 250));
+    EXPECT_FALSE(green(350, 250));
 }
 
 }  // namespace

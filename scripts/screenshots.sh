@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Regenerates the screenshots in docs/screenshots/: the pre-start screen, driving and a ring visit
+# from the scenario scripts beside them, the win panel after the autopilot has played level 1, and
+# the inspector. They are drawn off screen (no display needed) at 540 x 960; the same scripts and
+# seeds give the same pictures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" --target busload
+bin=build/release/src/app/busload
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER=dummy
+for shot in prestart driving ring; do
+  "$bin" --script "docs/screenshots/$shot.json" --screenshot "docs/screenshots/$shot.png"
+done
+"$bin" --autoplay --scene World1 --seed 3 --frames 1000 --screenshot docs/screenshots/win.png
+"$bin" --script docs/screenshots/prestart.json --screenshot docs/screenshots/inspector.png --inspector --select LevelFlow
+echo "docs/screenshots: prestart driving ring win inspector"
