@@ -104,4 +104,12 @@ uint64_t ClockSeed::now() {
 
 void ClockSeed::setClock(std::function<uint64_t()> clock) { Clock() = std::move(clock); }
 
+ClockSeedPin::ClockSeedPin(uint64_t seed, bool on) : ticks_(seed), on_(on) {
+    if (on_) ClockSeed::setClock([this] { return ticks_ = ticks_ * 6364136223846793005ull + 1442695040888963407ull; });
+}
+
+ClockSeedPin::~ClockSeedPin() {
+    if (on_) ClockSeed::setClock({});
+}
+
 }  // namespace bl

@@ -32,4 +32,18 @@ public:
     static void setClock(std::function<uint64_t()> clock);  // empty: the real clock
 };
 
+// While it lives (and `on`), generators seeded from the clock get a sequence derived from
+// `seed` instead, so a scripted run repeats exactly; the real clock comes back after it.
+class ClockSeedPin {
+public:
+    explicit ClockSeedPin(uint64_t seed, bool on = true);
+    ~ClockSeedPin();
+    ClockSeedPin(const ClockSeedPin&) = delete;
+    ClockSeedPin& operator=(const ClockSeedPin&) = delete;
+
+private:
+    uint64_t ticks_;
+    bool on_;
+};
+
 }  // namespace bl

@@ -23,28 +23,6 @@ bool classFlag(const std::string& typeDotField, bool& found) {
     return false;
 }
 
-// For the length of a run, generators seeded "from the clock" (the passenger pool makes one at
-// each draw) get a sequence derived from the script's seed, so two runs of a script repeat.
-class PinnedClock {
-public:
-    explicit PinnedClock(uint64_t seed) : ticks_(seed) {
-        ClockSeed::setClock([this] { return ticks_ = ticks_ * 6364136223846793005ull + 1442695040888963407ull; });
-    }
-    ~PinnedClock() { ClockSeed::setClock({}); }
-    PinnedClock(const PinnedClock&) = delete;
-    PinnedClock& operator=(const PinnedClock&) = delete;
-
-private:
-    uint64_t ticks_;
-};
-
-void applyPrefs(Engine& e, const Json& p) {
-    if (p.contains("ints"))
-        for (auto it = p["ints"].begin(); it != p["ints"].end(); ++it) e.prefs().SetInt(it.key(), it.value().get<int>());
-    if (p.contains("floats"))
-        for (auto it = p["floats"].begin(); it != p["floats"].end(); ++it)
-            e.prefs().SetFloat(it.key(), static_cast<float>(it.value().get<double>()));
-}
 
 bool pressByName(Engine& e, const std::string& name) {
     GameObject* o = e.Find(name);
@@ -75,6 +53,15 @@ void frameWith(Engine& e, float dt, const StepInput& in, const ScenarioHooks& ho
 
 }  // namespace
 
+void ApplyScenarioPrefs(Engine& e, const Json& p) {
+    if (!p.is_object()) throw std::runtime_error("\"prefs\" must be an object");
+    if (p.contains("ints"))
+        for (auto it = p["ints"].begin(); it != p["ints"].end(); ++it) e.prefs().SetInt(it.key(), it.value().get<int>());
+    if (p.contains("floats"))
+        for (auto it = p["floats"].begin(); it != p["floats"].end(); ++it)
+            e.prefs().SetFloat(it.key(), static_cast<float>(it.value().get<double>()));
+}
+
 void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks, Json& notes) {
     if (!steps.is_array()) throw std::runtime_error("\"steps\" must be an array");
     size_t index = 0;
@@ -92,7 +79,7 @@ void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks
             in.x = p.value("x", 0.0f);
             in.y = p.value("y", 0.0f);
         }
-        if (s.contains("prefs")) applyPrefs(e, s["prefs"]);
+        if (s.contains("prefs")) ApplyScenarioPrefs(e, s["prefs"]);
         if (s.contains("key")) e.input().keyPress(s["key"].get<std::string>());
         if (s.contains("press")) {
             std::string n = s["press"].get<std::string>();
@@ -133,14 +120,14 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir, con
     EngineConfig cfg;
     cfg.assetsDir = assetsDir;
     cfg.seed = script.value("seed", 1ull);
-    PinnedClock clock(cfg.seed);
+    ClockSeedPin clock(cfg.seed);
     cfg.quietErrors = script.value("quiet", true);
     Engine e(cfg);
     float dt = script.value("frameTime", 1.0f / 60.0f);
     Json notes = Json::array();
     try {
         if (script.contains("save")) e.prefs().open(script["save"].get<std::string>(), &e.log());
-        if (script.contains("prefs")) applyPrefs(e, script["prefs"]);
+        if (script.contains("prefs")) ApplyScenarioPrefs(e, script["prefs"]);
         if (script.contains("sdk")) {
             const Json& s = script["sdk"];
             e.sdk().readyAfterFrames = s.value("ready", true) ? s.value("afterFrames", 1) : -1;

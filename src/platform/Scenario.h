@@ -26,6 +26,8 @@ struct ScenarioResult {
 
 // Runs a whole script. `assetsDir` empty: the built-in assets folder.
 ScenarioResult RunScenario(const Json& script, const std::string& assetsDir = "", const ScenarioHooks& hooks = {});
+// Sets the preference values of a script's "prefs" object ({"ints": {...}, "floats": {...}}).
+void ApplyScenarioPrefs(Engine& e, const Json& prefs);
 // Runs the steps of a script on an engine that is already set up (scene loaded).
 // Throws std::runtime_error on a malformed step.
 void RunSteps(Engine& e, const Json& steps, float frameTime, const ScenarioHooks& hooks, Json& notes);

@@ -21,33 +21,6 @@ struct WindowClosed : std::runtime_error {
     WindowClosed() : std::runtime_error("the window was closed") {}
 };
 
-// While it lives, generators seeded from the clock get the sequence the scenario runner gives
-// them for the same seed.
-class ClockPin {
-public:
-    ClockPin(uint64_t seed, bool pin) : ticks_(seed), on_(pin) {
-        if (on_) ClockSeed::setClock([this] { return ticks_ = ticks_ * 6364136223846793005ull + 1442695040888963407ull; });
-    }
-    ~ClockPin() {
-        if (on_) ClockSeed::setClock({});
-    }
-    ClockPin(const ClockPin&) = delete;
-    ClockPin& operator=(const ClockPin&) = delete;
-
-private:
-    uint64_t ticks_;
-    bool on_;
-};
-
-void applyPrefs(Engine& e, const Json& p) {
-    if (!p.is_object()) throw std::runtime_error("\"prefs\" must be an object");
-    if (p.contains("ints"))
-        for (auto it = p["ints"].begin(); it != p["ints"].end(); ++it) e.prefs().SetInt(it.key(), it.value().get<int>());
-    if (p.contains("floats"))
-        for (auto it = p["floats"].begin(); it != p["floats"].end(); ++it)
-            e.prefs().SetFloat(it.key(), static_cast<float>(it.value().get<double>()));
-}
-
 // A scene named in a script: a build index, a name, or a file next to the script.
 std::string sceneOf(const Json& scene, const std::string& scriptPath, Engine& e) {
     if (scene.is_number_integer()) {
@@ -99,7 +72,7 @@ int WindowApp::Run(const WindowAppOptions& o) {
     cfg.seed = script.is_object() && script.contains("seed") ? script["seed"].get<uint64_t>() : o.seed;
     // Scripted and captured runs repeat: generators seeded "from the clock" get the same sequence
     // from the seed as the scenario runner gives them.
-    ClockPin pin(cfg.seed, capture || script.is_object());
+    ClockSeedPin pin(cfg.seed, capture || script.is_object());
     Engine e(cfg);
     float dt = 1.0f / 60.0f;
     try {
@@ -110,7 +83,7 @@ int WindowApp::Run(const WindowAppOptions& o) {
         if (!save.empty()) e.prefs().open(save, &e.log());
         if (script.is_object()) {
             dt = script.value("frameTime", dt);
-            if (script.contains("prefs")) applyPrefs(e, script["prefs"]);
+            if (script.contains("prefs")) ApplyScenarioPrefs(e, script["prefs"]);
             if (script.contains("sdk")) {
                 const Json& s = script["sdk"];
                 e.sdk().readyAfterFrames = s.value("ready", true) ? s.value("afterFrames", 1) : -1;
