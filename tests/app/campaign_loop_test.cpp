@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "autopilot/Autopilot.h"
+#include "platform/Scenario.h"
+
+namespace bl {
+namespace {
+
+// The last stage of the last world, played by the autopilot from the boot scene on the real
+// content: the win wraps the progress to world 1 with the loop started, and the next level
+// loads "Stage1Loop" and starts there with no error logged on the way.
+TEST(Campaign, WinningTheLastStageLoopsToStage1Loop) {
+    Json script = {{"scene", 0}, {"seed", 3}, {"frameTime", 1.0 / 60.0}};
+    script["prefs"] = {{"ints", {{"Progress", 24}, {"SubProgress", 4}, {"WorldProgress", 6}}}};
+    script["steps"] = Json::array({{{"until", "GameManager.LevelPassed"}, {"maxFrames", 60 * 60 * 10}},
+                                   {{"frames", 150}},
+                                   {{"press", "NextButton"}},
+                                   {{"frames", 180}}});
+    Autopilot pilot;
+    ScenarioResult r = RunScenario(script, BUSLOAD_ASSETS_DIR, pilot.hooks());
+    ASSERT_TRUE(r.ok) << r.error;
+    const Json& ints = r.dump["prefs"]["ints"];
+    EXPECT_FLOAT_EQ(r.dump["prefs"]["floats"].value("Cash", 0.0f), 1000.0f)
+        << "from level 8 on a level needs 100 deliveries, 10 each at earnings 1";
+    EXPECT_EQ(ints.value("Progress", 0), 25);
+    EXPECT_EQ(ints.value("SubProgress", 0), 1);
+    EXPECT_EQ(ints.value("WorldProgress", 0), 1);
+    EXPECT_EQ(ints.value("LoopStarted", 0), 1);
+    EXPECT_EQ(r.dump["scene"]["name"], "Stage1Loop");
+    std::vector<std::string> scenes, errors;
+    for (const Json& ev : r.dump["events"]) {
+        if (ev["kind"] == "scene") scenes.push_back(ev["data"]["name"].get<std::string>());
+        if (ev["kind"] == "error") errors.push_back(ev["data"].dump());
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "World6", "Stage1Loop"}));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    std::printf("%s\n", pilot.SummaryLine().c_str());
+}
+
+}  // namespace
+}  // namespace bl
