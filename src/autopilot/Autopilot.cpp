@@ -60,12 +60,21 @@ void Autopilot::setStick(Engine& e, float h, float v) {
 }
 
 void Autopilot::resetLevel(Engine&, GameObject* bus) {
+    // A new scene: the next level after a win (counted afresh), or another try of the same one.
+    if (sum_.result == "won") {
+        sum_.attempts = 0;
+        retries_ = 0;
+    }
+    finished_ = false;
     bus_ = bus;
     target_ = nullptr;
     goal_ = Goal::None;
     chosenAt_ = failedAt_ = wonAt_ = lastStartTap_ = -1;
     watchAt_ = backOffUntil_ = -1;
     lastCollected_ = 0;
+    avoid_.clear();
+    stuckTarget_ = nullptr;
+    stuckOnTarget_ = 0;
     ++sum_.attempts;
     sum_.result = "unfinished";
 }
@@ -192,9 +201,15 @@ bool Autopilot::choosePassenger(Engine& e, Vec3 from) {
         float straight;
     };
     std::vector<Candidate> list;
+    const double now = e.timeExact();
+    auto avoided = [&](const GameObject* p) {
+        for (auto& [o, until] : avoid_)
+            if (o.get() == p && now < until) return true;
+        return false;
+    };
     for (GameObject* p : e.FindGameObjectsWithTag("WaitingMan")) {
         ManWaiting* w = p->GetComponent<ManWaiting>();
-        if (w && !w->WasCollected) list.push_back({p, FlatDistance(from, p->position())});
+        if (w && !w->WasCollected && !avoided(p)) list.push_back({p, FlatDistance(from, p->position())});
     }
     std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) { return a.straight < b.straight; });
     if (list.size() > static_cast<size_t>(s_.candidates)) list.resize(static_cast<size_t>(s_.candidates));
@@ -263,6 +278,18 @@ void Autopilot::steerTo(Engine& e, Vec3 from, Vec3 to) {
         watchAt_ = now;
     } else if (now - watchAt_ > s_.stuckSeconds) {
         if (FlatDistance(from, watchPos_) < 0.6f) {
+            // Stuck again and again on the way to one passenger: try another one for a while.
+            if (target_.get() == stuckTarget_.get()) {
+                ++stuckOnTarget_;
+            } else {
+                stuckTarget_ = target_;
+                stuckOnTarget_ = 1;
+            }
+            if (goal_ == Goal::Passenger && stuckOnTarget_ >= s_.stuckTriesPerTarget && target_) {
+                avoid_.push_back({target_, now + s_.avoidSeconds});
+                target_ = nullptr;
+                stuckOnTarget_ = 0;
+            }
             const float side = (backOffs_++ % 2 == 0) ? 1.0f : -1.0f;
             const Quat turn = AngleAxis(150.0f * side, Vec3::up());
             backOffDir_ = (turn * dir).normalized();

@@ -36,6 +36,8 @@ public:
         float cornerReached = 2.0f;     // a path corner this close is passed
         float stuckSeconds = 1.2f;      // no progress for this long: back off
         float backOffSeconds = 0.6f;
+        int stuckTriesPerTarget = 3;    // back-offs on the way to one passenger before trying another
+        float avoidSeconds = 20.0f;     // how long such a passenger is left alone
     };
 
     // What the run came to, filled while it plays.
@@ -92,6 +94,11 @@ private:
     double backOffUntil_ = -1;
     Vec3 backOffDir_;
     uint32_t backOffs_ = 0;
+    // Passengers it kept getting stuck on the way to (behind something the navigation mesh does
+    // not know, such as a parked police car), left alone until the time given.
+    std::vector<std::pair<Ref<GameObject>, double>> avoid_;
+    Ref<GameObject> stuckTarget_;
+    int stuckOnTarget_ = 0;
 };
 
 }  // namespace bl

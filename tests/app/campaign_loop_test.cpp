@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "autopilot/Autopilot.h"
 #include "platform/Scenario.h"
 
@@ -35,6 +38,37 @@ TEST(Campaign, WinningTheLastStageLoopsToStage1Loop) {
     EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "World6", "Stage1Loop"}));
     EXPECT_TRUE(errors.empty()) << errors.front();
     std::printf("%s\n", pilot.SummaryLine().c_str());
+}
+
+// A fresh install played through the four stages of world 1 into world 2: each win advances the
+// stage, the fourth moves to the next world's scene, and nothing logs an error.
+TEST(Campaign, AFreshInstallPlaysThroughWorldOneIntoWorldTwo) {
+    Json script = {{"scene", 0}, {"seed", 11}, {"frameTime", 1.0 / 60.0}};
+    Json steps = Json::array();
+    for (int level = 1; level <= 4; ++level) {
+        steps.push_back({{"until", "GameManager.LevelPassed"}, {"maxFrames", 60 * 60 * 10}});
+        steps.push_back({{"frames", 150}});
+        steps.push_back({{"press", "NextButton"}});
+        steps.push_back({{"frames", 180}});
+    }
+    script["steps"] = steps;
+    Autopilot pilot;
+    ScenarioResult r = RunScenario(script, BUSLOAD_ASSETS_DIR, pilot.hooks());
+    ASSERT_TRUE(r.ok) << r.error;
+    const Json& ints = r.dump["prefs"]["ints"];
+    EXPECT_EQ(ints.value("Progress", 0), 5);
+    EXPECT_EQ(ints.value("SubProgress", 0), 1);
+    EXPECT_EQ(ints.value("WorldProgress", 0), 2);
+    EXPECT_EQ(ints.value("LoopStarted", 0), 0);
+    std::vector<std::string> scenes, errors;
+    for (const Json& ev : r.dump["events"]) {
+        if (ev["kind"] == "scene") scenes.push_back(ev["data"]["name"].get<std::string>());
+        if (ev["kind"] == "error") errors.push_back(ev["data"].dump());
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "World1", "World1", "World1", "World1", "World2"}));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(r.dump["notes"].size(), 0u) << r.dump["notes"].dump();
+    if (std::getenv("CAMPAIGN_DUMP")) std::ofstream(std::getenv("CAMPAIGN_DUMP")) << r.dump.dump();
 }
 
 }  // namespace
