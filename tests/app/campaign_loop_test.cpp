@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
 #include "autopilot/Autopilot.h"
 #include "platform/Scenario.h"
 
@@ -68,7 +65,6 @@ TEST(Campaign, AFreshInstallPlaysThroughWorldOneIntoWorldTwo) {
     EXPECT_EQ(scenes, (std::vector<std::string>{"Boot", "World1", "World1", "World1", "World1", "World2"}));
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(r.dump["notes"].size(), 0u) << r.dump["notes"].dump();
-    if (std::getenv("CAMPAIGN_DUMP")) std::ofstream(std::getenv("CAMPAIGN_DUMP")) << r.dump.dump();
 }
 
 }  // namespace
