@@ -87,11 +87,11 @@ void Engine::Frame(float dt) {
     runFixedSteps();
     runStarts();
     forEachSystem([this](EngineSystem& s) { s.PreFrame(*this, deltaTime_); });
-    forEachStarted(comps_, [](Component* c) { c->OnFrame(); });
+    forEachStarted(frameHooks_, [](Component* c) { c->OnFrame(); });
     runRoutines();
     runInvocations();
     forEachSystem([this](EngineSystem& s) { s.PostRoutines(*this, deltaTime_); });
-    forEachStarted(comps_, [](Component* c) { c->OnLateFrame(); });
+    forEachStarted(lateHooks_, [](Component* c) { c->OnLateFrame(); });
     forEachSystem([this](EngineSystem& s) { s.PostLateFrame(*this, deltaTime_); });
     endOfFrame();
 }
@@ -102,7 +102,7 @@ void Engine::runFixedSteps() {
         fixedAccumulator_ -= step;
         fixedTime_ += step;
         inFixedStep_ = true;
-        forEachStarted(comps_, [](Component* c) { c->OnPhysicsStep(); });
+        forEachStarted(physicsHooks_, [](Component* c) { c->OnPhysicsStep(); });
         forEachSystem([this](EngineSystem& s) { s.FixedStep(*this, cfg_.fixedDeltaTime); });
         inFixedStep_ = false;
     }
@@ -280,6 +280,10 @@ Component* Engine::AddComponent(GameObject* o, const TypeInfo& t) {
 
 void Engine::indexComponent(Component* c) {
     for (const TypeInfo* t = &c->type(); t; t = t->base) byType_[t].push_back(c);
+    const unsigned h = c->type().hooks;
+    if (h & TypeInfo::kFrameHook) frameHooks_.push_back(c);
+    if (h & TypeInfo::kLateFrameHook) lateHooks_.push_back(c);
+    if (h & TypeInfo::kPhysicsStepHook) physicsHooks_.push_back(c);
 }
 
 const std::vector<Component*>& Engine::componentsOfType(const TypeInfo& t) const {
@@ -549,10 +553,12 @@ void Engine::compact() {
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [this](Component* c) { return dyingComps_.count(c) != 0; }),
                         pendingStart_.end());
-    if (!dyingComps_.empty())
-        for (auto& [t, list] : byType_)
-            list.erase(std::remove_if(list.begin(), list.end(), [this](Component* c) { return dyingComps_.count(c) != 0; }),
-                       list.end());
+    if (!dyingComps_.empty()) {
+        auto dying = [this](Component* c) { return dyingComps_.count(c) != 0; };
+        for (auto& [t, list] : byType_) list.erase(std::remove_if(list.begin(), list.end(), dying), list.end());
+        for (auto* list : {&frameHooks_, &lateHooks_, &physicsHooks_})
+            list->erase(std::remove_if(list->begin(), list->end(), dying), list->end());
+    }
     for (auto it = byTag_.begin(); it != byTag_.end();) it = it->second.empty() ? byTag_.erase(it) : std::next(it);
     for (auto it = byName_.begin(); it != byName_.end();) it = it->second.empty() ? byName_.erase(it) : std::next(it);
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& p) { return p->done; }),
@@ -600,8 +606,10 @@ void Engine::destroyAll() {
     all_.erase(std::remove_if(all_.begin(), all_.end(), [&](GameObject* o) { return known.count(o) != 0; }), all_.end());
     comps_.erase(std::remove_if(comps_.begin(), comps_.end(), [](Component* c) { return c->destroyedFlag(); }),
                  comps_.end());
-    for (auto& [t, list] : byType_)
-        list.erase(std::remove_if(list.begin(), list.end(), [](Component* c) { return c->destroyedFlag(); }), list.end());
+    auto gone = [](Component* c) { return c->destroyedFlag(); };
+    for (auto& [t, list] : byType_) list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+    for (auto* list : {&frameHooks_, &lateHooks_, &physicsHooks_})
+        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [](Component* c) { return c->destroyedFlag(); }),
                         pendingStart_.end());

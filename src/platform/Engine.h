@@ -235,6 +235,8 @@ private:
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;   // creation order
     std::unordered_map<std::string, std::vector<GameObject*>> byName_;  // creation order
     std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;  // creation order, base types too
+    // Components whose type overrides the frame, late-frame and physics-step hooks (creation order).
+    std::vector<Component*> frameHooks_, lateHooks_, physicsHooks_;
     void indexComponent(Component* c);
     std::vector<Component*> pendingStart_;
     std::vector<std::unique_ptr<RoutineSlot>> routines_;

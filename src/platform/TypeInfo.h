@@ -75,6 +75,9 @@ struct TypeInfo {
     std::vector<ClassFieldDesc> classFields;
     std::vector<OpDesc> ops;
     std::vector<RoutineDesc> routines;
+    // Which of the per-frame hooks the type overrides; the engine calls only those.
+    enum Hook : unsigned { kFrameHook = 1, kLateFrameHook = 2, kPhysicsStepHook = 4, kAllHooks = 7 };
+    unsigned hooks = kAllHooks;
 
     const FieldDesc* findField(const std::string& n) const;
     const OpDesc* findOp(const std::string& n) const;
@@ -102,6 +105,23 @@ template <class C, bool Creatable>
 void setCreate(TypeInfo& ti) {
     if constexpr (Creatable) ti.create = [] { return std::unique_ptr<Component>(new C()); };
 }
+
+// Whether C overrides a per-frame hook: &C::OnFrame names Component's own function unless C (or a
+// base between) declares one. A hook declared where it cannot be named here counts as overridden.
+#define BL_OVERRIDES_HOOK(C, Hook) \
+    [] {                                                                                     \
+        if constexpr (requires { &C::Hook; })                                                \
+            return !std::is_same_v<decltype(&C::Hook), void (Component::*)()>;               \
+        else                                                                                 \
+            return true;                                                                     \
+    }()
+template <class C>
+void setHooks(TypeInfo& ti) {
+    ti.hooks = (BL_OVERRIDES_HOOK(C, OnFrame) ? TypeInfo::kFrameHook : 0u) |
+               (BL_OVERRIDES_HOOK(C, OnLateFrame) ? TypeInfo::kLateFrameHook : 0u) |
+               (BL_OVERRIDES_HOOK(C, OnPhysicsStep) ? TypeInfo::kPhysicsStepHook : 0u);
+}
+#undef BL_OVERRIDES_HOOK
 
 template <class T>
 T argAs(const Arg& a) {
@@ -208,6 +228,7 @@ public:                                                                \
         static ::bl::TypeInfo* info = [] {                                           \
             ::bl::TypeInfo& ti = ::bl::Registry::get().add(#Cls);                    \
             ::bl::detail::setCreate<Cls, Creatable>(ti);                             \
+            ::bl::detail::setHooks<Cls>(ti);                                         \
             ::bl::TypeBuilder<Cls> b(ti);                                            \
             Cls::Describe(b);                                                        \
             return &ti;                                                              \

@@ -226,3 +226,41 @@ TEST(EngineSystems, ASystemAddedDuringAPhaseJoinsAfterIt) {
 
 }  // namespace
 }  // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+// The engine calls only the per-frame hooks a type overrides, counting overrides in base classes.
+class CountingBase : public Component {
+public:
+    int frames = 0;
+    void OnFrame() override { ++frames; }
+    BL_COMPONENT(CountingBase)
+};
+void CountingBase::Describe(TypeBuilder<CountingBase>&) {}
+BL_REGISTER_ABSTRACT(CountingBase)
+
+class InheritsCounting : public CountingBase {
+    BL_COMPONENT(InheritsCounting)
+};
+void InheritsCounting::Describe(TypeBuilder<InheritsCounting>& t) { t.base<CountingBase>(); }
+BL_REGISTER(InheritsCounting)
+
+class NoHooks : public Component {
+    BL_COMPONENT(NoHooks)
+};
+void NoHooks::Describe(TypeBuilder<NoHooks>&) {}
+BL_REGISTER(NoHooks)
+
+TEST(EngineHooks, OnlyOverriddenPerFrameHooksAreDispatchedInheritedOnesIncluded) {
+    EXPECT_EQ(NoHooks::StaticType().hooks, 0u);
+    EXPECT_EQ(InheritsCounting::StaticType().hooks, static_cast<unsigned>(TypeInfo::kFrameHook));
+    EXPECT_EQ(Tracer::StaticType().hooks, static_cast<unsigned>(TypeInfo::kFrameHook | TypeInfo::kLateFrameHook));
+    Engine e(TestConfig());
+    auto* c = static_cast<InheritsCounting*>(e.AddComponent(e.CreateObject("o"), InheritsCounting::StaticType()));
+    for (int i = 0; i < 3; ++i) e.Frame(0.02f);
+    EXPECT_EQ(c->frames, 3);
+}
+
+}  // namespace
+}  // namespace bl::test
