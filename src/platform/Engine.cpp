@@ -293,7 +293,7 @@ const std::vector<Component*>& Engine::componentsOfType(const TypeInfo& t) const
     return it == byType_.end() ? none : it->second;
 }
 
-void Engine::registerTree(GameObject* o, bool) {
+void Engine::registerTree(GameObject* o) {
     o->engine_ = this;
     o->live_ = true;
     if (o->serial_ == 0) o->serial_ = nextSerial();
@@ -304,7 +304,7 @@ void Engine::registerTree(GameObject* o, bool) {
         comps_.push_back(c.get());
         indexComponent(c.get());
     }
-    for (auto& ch : o->children_) registerTree(ch.get(), false);
+    for (auto& ch : o->children_) registerTree(ch.get());
 }
 
 namespace {
@@ -336,15 +336,21 @@ GameObject* Engine::adopt(std::unique_ptr<GameObject> root, GameObject* parent) 
     r->parent_ = parent;
     if (parent) parent->children_.push_back(std::move(root));
     else roots_.push_back(std::move(root));
-    registerTree(r, true);
+    registerTree(r);
     r->refreshActive(parent ? parent->activeInHierarchy_ : true);
+    wakeTrees({r});
+    return r;
+}
+
+void Engine::wakeTrees(const std::vector<GameObject*>& trees) {
+    // Pre-order over every tree; an object that an earlier hook destroyed or switched off is skipped.
     std::vector<GameObject*> order;
-    preorder(r, order);
+    for (GameObject* t : trees) preorder(t, order);
     std::vector<std::weak_ptr<char>> alive;
+    alive.reserve(order.size());
     for (GameObject* o : order) alive.push_back(o->token());
     for (size_t i = 0; i < order.size(); ++i)
         if (!alive[i].expired() && order[i]->activeInHierarchy_) wake(order[i]);
-    return r;
 }
 
 namespace {
@@ -371,10 +377,7 @@ std::unique_ptr<GameObject> cloneTree(const GameObject* src, std::unordered_map<
         comps.push_back({c.get(), nc});
     }
     for (auto& ch : src->children()) {
-        auto cc = cloneTree(ch.get(), map, comps, log);
-        GameObject* raw = cc.get();
-        (void)raw;
-        SceneLoader::attachChild(dst.get(), std::move(cc));
+        SceneLoader::attachChild(dst.get(), cloneTree(ch.get(), map, comps, log));
     }
     return dst;
 }
@@ -492,6 +495,14 @@ std::unique_ptr<GameObject> Engine::detachRoot(GameObject* o) {
     return up;
 }
 
+void Engine::retire(Component* c) {
+    // After its hooks: nothing of the component runs again, and it leaves every list at compaction.
+    c->destroyed_ = true;
+    stopRoutines(c, nullptr);
+    cancelInvoke(c, nullptr);
+    dyingComps_.insert(c);
+}
+
 void Engine::destroyNow(GameObject* o) {
     if (!o->alive() || !o->live_) return;
     std::vector<GameObject*> order;
@@ -509,13 +520,7 @@ void Engine::destroyNow(GameObject* o) {
         }
     }
     for (GameObject* x : order) {
-        for (auto& up : x->components_) {
-            Component* c = up.get();
-            c->destroyed_ = true;
-            stopRoutines(c, nullptr);
-            cancelInvoke(c, nullptr);
-            dyingComps_.insert(c);
-        }
+        for (auto& up : x->components_) retire(up.get());
         x->destroyRequested_ = true;
         dyingObjs_.insert(x);
         auto& t = byTag_[x->tag_];
@@ -642,11 +647,8 @@ void Engine::endOfFrame() {
             c->OnDisable();
         }
         if (c->created_) c->OnDestroy();
-        c->destroyed_ = true;
-        stopRoutines(c, nullptr);
-        cancelInvoke(c, nullptr);
+        retire(c);
         static_cast<EngineObject*>(c)->expire();
-        dyingComps_.insert(c);
         needsCompact_ = true;
     }
     pendingComponentDestroy_.clear();
@@ -755,8 +757,14 @@ std::string Engine::resolveScenePath(const std::string& nameOrPath) const {
     return nameOrPath;
 }
 
+void Engine::ensureBuildList(bool quietIfMissing) {
+    if (!buildIndexed_.empty()) return;
+    if (quietIfMissing && !std::ifstream(cfg_.assetsDir + "/build.json")) return;
+    loadBuildList();
+}
+
 void Engine::LoadScene(int buildIndex) {
-    if (buildIndexed_.empty()) loadBuildList();
+    ensureBuildList(false);
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildIndexed_.size())) {
         log_.error("no scene with build index " + std::to_string(buildIndex));
         return;
@@ -765,7 +773,7 @@ void Engine::LoadScene(int buildIndex) {
 }
 
 void Engine::LoadScene(const std::string& name) {
-    if (buildIndexed_.empty()) loadBuildList();
+    ensureBuildList(false);
     std::string p = resolveScenePath(name);
     if (p == name && buildNamed_.count(name) == 0 &&
         std::find(buildIndexed_.begin(), buildIndexed_.end(), name) == buildIndexed_.end()) {
@@ -776,10 +784,7 @@ void Engine::LoadScene(const std::string& name) {
 }
 
 void Engine::LoadSceneNow(const std::string& pathOrName) {
-    if (buildIndexed_.empty()) {
-        std::ifstream probe(cfg_.assetsDir + "/build.json");
-        if (probe) loadBuildList();
-    }
+    ensureBuildList(true);  // a scene file can be loaded without a build list
     std::string rel = resolveScenePath(pathOrName);
     SceneLoader loader(*this);
     SceneLoader::Staged staged = loader.loadScene(rel);  // throws SceneError, nothing changed
@@ -795,16 +800,11 @@ void Engine::LoadSceneNow(const std::string& pathOrName) {
         GameObject* raw = r.get();
         raw->parent_ = nullptr;
         roots_.push_back(std::move(r));
-        registerTree(raw, false);
+        registerTree(raw);
         raw->refreshActive(true);
         rs.push_back(raw);
     }
-    std::vector<GameObject*> order;
-    for (GameObject* r : rs) preorder(r, order);
-    std::vector<std::weak_ptr<char>> alive;
-    for (GameObject* o : order) alive.push_back(o->token());
-    for (size_t i = 0; i < order.size(); ++i)
-        if (!alive[i].expired() && order[i]->activeInHierarchy_) wake(order[i]);
+    wakeTrees(rs);
     record("scene", Json{{"name", sceneName_}, {"index", sceneIndex_}});
 }
 

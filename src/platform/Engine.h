@@ -203,12 +203,13 @@ private:
     void runRoutines();
     void runInvocations();
     void endOfFrame();
-    void registerTree(GameObject* o, bool wakeHooks);
+    void registerTree(GameObject* o);
+    void wakeTrees(const std::vector<GameObject*>& trees);
+    void retire(Component* c);
+    void ensureBuildList(bool quietIfMissing);
     void wake(GameObject* o);
-    void activate(GameObject* o);
     void deactivate(GameObject* o);
     void destroyNow(GameObject* o);
-    void unregisterTree(GameObject* o);
     void destroyAll();
     void compact();
     void queueStart(Component* c);

@@ -24,15 +24,6 @@ bool classFlag(const std::string& typeDotField, bool& found) {
 }
 
 
-bool pressByName(Engine& e, const std::string& name) {
-    GameObject* o = e.Find(name);
-    if (!o) return false;
-    for (auto& c : o->components())
-        if (auto* p = dynamic_cast<Pressable*>(c.get()))
-            if (c->isActiveAndEnabled()) return p->Press();
-    return false;
-}
-
 struct StepInput {
     std::map<std::string, float> axes;
     bool pointer = false;
@@ -83,7 +74,7 @@ void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks
         if (s.contains("key")) e.input().keyPress(s["key"].get<std::string>());
         if (s.contains("press")) {
             std::string n = s["press"].get<std::string>();
-            if (!pressByName(e, n)) notes.push_back(where + ": no active control named \"" + n + "\" took the press");
+            if (!PressByName(e, n)) notes.push_back(where + ": no active control named \"" + n + "\" took the press");
         }
         if (s.contains("call")) {
             Arg arg = s.contains("arg") ? ArgFromJson(s["arg"]) : Arg{};

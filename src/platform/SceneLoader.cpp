@@ -60,7 +60,7 @@ SceneLoader::Staged SceneLoader::loadSceneJson(const Json& doc, const std::strin
         if (st.name.size() > 5 && st.name.compare(st.name.size() - 5, 5, ".json") == 0) st.name.resize(st.name.size() - 5);
     }
     std::vector<Pending> pending;
-    for (const Json& o : doc["objects"]) st.roots.push_back(build(o, nullptr, pending));
+    for (const Json& o : doc["objects"]) st.roots.push_back(build(o, pending));
     for (const Pending& p : pending) applyFields(p);
     for (auto& r : st.roots) r->refreshActive(true);
     return st;
@@ -72,7 +72,7 @@ std::unique_ptr<GameObject> SceneLoader::loadTemplate(const std::string& path) {
     return std::move(st.roots.front());
 }
 
-std::unique_ptr<GameObject> SceneLoader::build(const Json& entry, GameObject* parent, std::vector<Pending>& pending) {
+std::unique_ptr<GameObject> SceneLoader::build(const Json& entry, std::vector<Pending>& pending) {
     std::string label = "object";
     if (!entry.is_object()) fail(label, "an object entry must be a JSON object");
     std::string name = entry.value("name", std::string());
@@ -126,9 +126,8 @@ std::unique_ptr<GameObject> SceneLoader::build(const Json& entry, GameObject* pa
     pending.push_back({raw, &entry, label});
     if (entry.contains("children")) {
         if (!entry["children"].is_array()) fail(label, "field \"children\": expected an array");
-        for (const Json& c : entry["children"]) attachChild(raw, build(c, raw, pending));
+        for (const Json& c : entry["children"]) attachChild(raw, build(c, pending));
     }
-    (void)parent;
     return o;
 }
 

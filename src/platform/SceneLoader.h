@@ -37,7 +37,7 @@ private:
         const Json* entry;
         std::string label;
     };
-    std::unique_ptr<GameObject> build(const Json& entry, GameObject* parent, std::vector<Pending>& pending);
+    std::unique_ptr<GameObject> build(const Json& entry, std::vector<Pending>& pending);
     void applyFields(const Pending& p);
     void applyComponent(GameObject* o, const Json& cspec, const std::string& label, bool fieldsPass);
     GameObject* lookup(const std::string& id);

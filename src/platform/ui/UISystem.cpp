@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Engine.h"
+#include "platform/Pressable.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -61,13 +62,7 @@ bool UISystem::PressAt(Engine& engine, float x, float y) {  // a whole tap at on
     return b && b->Press();
 }
 
-bool UISystem::PressByName(Engine& engine, const std::string& objectName) {
-    GameObject* o = engine.Find(objectName);
-    if (!o) return false;
-    for (Button* b : o->GetComponents<Button>())
-        if (b->isActiveAndEnabled()) return b->Press();
-    return false;
-}
+bool UISystem::PressByName(Engine& engine, const std::string& objectName) { return ::bl::PressByName(engine, objectName); }
 
 void UISystem::PreFrame(Engine& engine, float) {
     // A tap presses a button when the finger lifts over the button it went down on, as touch
