@@ -79,11 +79,22 @@ TEST_F(SceneTest, SceneLoadAtTheEndOfTheFrameKeepsClassFields) {
     EXPECT_EQ(Tracer::ClassCounter, 7);
 }
 
+// Objects nested n deep: {"objects": [{"name": "N", "children": [{"name": "N", ...}]}]}.
+std::string Nested(int n) {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < n; ++i) s += R"({"name": "N", "children": [)";
+    for (int i = 0; i < n; ++i) s += "]}";
+    return s + "]}";
+}
+
 TEST_F(SceneTest, BrokenFilesAreRejectedWholeNamingFileObjectAndField) {
     struct Case {
-        const char* body;
-        const char* expect;
+        std::string body;
+        std::string expect;
     } cases[] = {
+        {R"({"objects": [{"name": "Y", "template": "templates/Gone.json"}]})",
+         "object \"Y\": template \"templates/Gone.json\": " },
+        {Nested(20000), "objects nested more than 1000 deep"},
         {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "object \"X\": unknown component type \"Nope\""},
         {R"({"objects": [{"name": "X", "components": [{"type": "Tracer", "fields": {"Lable": "a"}}]}]})",
          "object \"X\", component Tracer, field \"Lable\": no such field"},
@@ -113,6 +124,13 @@ TEST_F(SceneTest, BrokenFilesAreRejectedWholeNamingFileObjectAndField) {
         EXPECT_EQ(e.sceneName(), "A");  // the running scene is untouched
         EXPECT_EQ(e.allObjects().size(), before);
     }
+}
+
+TEST_F(SceneTest, NestingUpToTheLimitLoads) {
+    write("scenes/Deep.json", Nested(SceneLoader::kMaxDepth));
+    Engine e(cfg);
+    e.LoadSceneNow("scenes/Deep.json");
+    EXPECT_EQ(e.allObjects().size(), static_cast<size_t>(SceneLoader::kMaxDepth));
 }
 
 TEST_F(SceneTest, ScenarioRunnerIsDeterministicAndRecordsEvents) {
