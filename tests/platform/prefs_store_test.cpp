@@ -485,3 +485,20 @@ TEST(PrefsStoreDefaultDataDir, FollowsTheEnvironment) {
 
 }  // namespace
 }  // namespace bl
+
+namespace bl {
+namespace {
+
+// However the test executable is started (by ctest or by hand), engines in it write their
+// store and analytics log under a folder of the run's own, never in the user's home.
+TEST(PrefsStoreDefaultDataDir, TestsNeverWriteInTheHomeFolder) {
+    const char* home = std::getenv("HOME");
+    const std::string dir = PrefsStore::DefaultDataDir();
+    if (home && *home) {
+        EXPECT_NE(dir.rfind(std::string(home) + "/.local/share", 0), 0u) << dir;
+    }
+    EXPECT_NE(dir, "busload-data");
+}
+
+}  // namespace
+}  // namespace bl
