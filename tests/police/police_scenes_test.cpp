@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "autopilot/Autopilot.h"
@@ -28,41 +29,63 @@ Json Script(const WorldCase& w, int frames) {
     return script;
 }
 
-class ChasedToTheWash : public testing::TestWithParam<WorldCase> {};
-
-TEST_P(ChasedToTheWash, TheCarefulAutopilotDrivesThroughTheCarWashAndComesOutClean) {
-    MissionsManager::WashMissionCount = 0;
-    Autopilot pilot;
-    bool chased = false, messageShown = false;
+// A level of the world, two thresholds passed at the start tap (so two chasers are owed), the
+// careful autopilot at the wheel.
+struct Chase {
+    ScenarioResult run;
+    bool messageShown = false;      // the wash's message while chased
+    bool messageAfterWash = true;   // ... and a second after the wash
     double washedAt = -1;
     float wantedAfter = -1;
     int progressAfter = -1;
+};
+
+Chase RunChase(const WorldCase& w) {
+    MissionsManager::WashMissionCount = 0;
+    Autopilot pilot;
+    Chase c;
+    bool chased = false;
     ScenarioHooks hooks;
     hooks.beforeFrame = [&](Engine& e) {
         pilot.Step(e);
         if (!chased && GameManager::GameStarted) {
             chased = true;
-            GameManager::WantedLevel = 0.4f;  // two thresholds: two chasers are owed
+            GameManager::WantedLevel = 0.4f;
         }
-        GameObject* msg = e.Find("LoseCopsMessage");
-        messageShown = messageShown || (msg && washedAt < 0);
-        if (washedAt < 0 && MissionsManager::WashMissionCount > 0) {
-            washedAt = e.timeExact();
-            wantedAfter = GameManager::WantedLevel;
-            progressAfter = CPICops::WantedProgress;
+        const bool message = e.Find("LoseCopsMessage") != nullptr;  // active ones only
+        if (c.washedAt < 0) c.messageShown = c.messageShown || message;
+        if (c.washedAt < 0 && MissionsManager::WashMissionCount > 0) {
+            c.washedAt = e.timeExact();
+            c.wantedAfter = GameManager::WantedLevel;
+            c.progressAfter = CPICops::WantedProgress;
         }
+        if (c.washedAt > 0 && std::fabs(e.timeExact() - c.washedAt - 1.0) < 0.01) c.messageAfterWash = message;
     };
-    ScenarioResult r = RunScenario(Script(GetParam(), 60 * 90), BUSLOAD_ASSETS_DIR, hooks);
-    ASSERT_TRUE(r.ok) << r.error;
-    ASSERT_GT(washedAt, 0) << GetParam().scene << ": the car wash was not reached in 90 s";
-    EXPECT_LT(washedAt, 30.0) << "it heads for the wash, not past it by chance";
-    EXPECT_TRUE(messageShown);
-    EXPECT_EQ(wantedAfter, 0.0f);
-    EXPECT_EQ(progressAfter, 0);
+    c.run = RunScenario(Script(w, 60 * 90), BUSLOAD_ASSETS_DIR, hooks);
+    return c;
+}
+
+class ChasedToTheWash : public testing::TestWithParam<WorldCase> {};
+
+TEST_P(ChasedToTheWash, TheCarefulAutopilotDrivesThroughTheCarWashAndComesOutClean) {
+    Chase c = RunChase(GetParam());
+    ASSERT_TRUE(c.run.ok) << c.run.error;
+    ASSERT_GT(c.washedAt, 0) << GetParam().scene << ": the car wash was not reached in 90 s";
+    EXPECT_LT(c.washedAt, 30.0) << "it heads for the wash, not past it by chance";
+    EXPECT_TRUE(c.messageShown);
+    EXPECT_FALSE(c.messageAfterWash);
+    EXPECT_EQ(c.wantedAfter, 0.0f);
+    EXPECT_EQ(c.progressAfter, 0);
     // The wash stands on a street, so later passes on the way to passengers count too.
     EXPECT_GE(MissionsManager::WashMissionCount, 1);
-    EXPECT_EQ(r.dump["prefs"]["ints"].value("MissionCountWash", 0), MissionsManager::WashMissionCount);
-    std::printf("%s: washed at %.1f s\n", GetParam().scene, washedAt);
+    EXPECT_EQ(c.run.dump["prefs"]["ints"].value("MissionCountWash", 0), MissionsManager::WashMissionCount);
+    std::printf("%s: washed at %.1f s\n", GetParam().scene, c.washedAt);
+}
+
+TEST(ChasedToTheWashTwice, TheSameSeedGivesTheSameDump) {
+    Chase a = RunChase(kWorlds[0]), b = RunChase(kWorlds[0]);
+    EXPECT_EQ(a.washedAt, b.washedAt);
+    EXPECT_EQ(a.run.dump, b.run.dump);
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, ChasedToTheWash, testing::ValuesIn(kWorlds),
