@@ -38,6 +38,7 @@ struct Options {
     bool framesGiven = false;
     bool headless = false;
     bool autoplay = false;
+    bool reckless = false;  // the autopilot rams every tree it passes
     bool inspector = false;
     bool fullscreen = false;
     int width = 540, height = 960;
@@ -46,7 +47,7 @@ struct Options {
 void usage() {
     std::puts(
         "usage: busload [--headless] [--scene NAME] [--seed N] [--frames N] [--save PATH]\n"
-        "               [--scenario SCRIPT.json [--out DUMP.json]] [--script SCRIPT.json] [--autoplay]\n"
+        "               [--scenario SCRIPT.json [--out DUMP.json]] [--script SCRIPT.json] [--autoplay [--reckless]]\n"
         "               [--screenshot FILE.png [--frames N]] [--size WxH] [--fullscreen]\n"
         "               [--inspector] [--select OBJECT]\n"
         "In the window: F1 inspector, Esc pause, F11 fullscreen, the gear (top right) for sound and haptics.");
@@ -72,6 +73,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--screenshot" && next(v)) o.screenshot = v;
         else if (a == "--select" && next(v)) o.select = v;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--reckless") o.reckless = true;
         else if (a == "--inspector") o.inspector = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--size" && next(v)) {
@@ -90,6 +92,12 @@ bool parse(int argc, char** argv, Options& o) {
         }
     }
     return true;
+}
+
+bl::Autopilot::Settings PilotSettings(const Options& o) {
+    bl::Autopilot::Settings s;
+    s.reckless = o.reckless;
+    return s;
 }
 
 bool parseChecked(int argc, char** argv, Options& o) {
@@ -149,7 +157,7 @@ int runAutoplay(const Options& o) {
     // save the progress.
     script["steps"] = bl::Json::array({{{"until", "GameManager.LevelPassed"}, {"maxFrames", 60 * 60 * 15}},
                                         {{"frames", 150}}});
-    bl::Autopilot pilot;
+    bl::Autopilot pilot(PilotSettings(o));
     bl::ScenarioResult r = bl::RunScenario(script, "", pilot.hooks());
     if (!r.ok) {
         std::fprintf(stderr, "autoplay failed: %s\n", r.error.c_str());
@@ -219,7 +227,7 @@ int main(int argc, char** argv) {
         w.fullscreen = o.fullscreen;
         w.inspector = o.inspector;
         w.autoplay = o.autoplay;
-        bl::Autopilot pilot;
+        bl::Autopilot pilot(PilotSettings(o));
         if (o.autoplay) w.beforeFrame = [&pilot](bl::Engine& e) { pilot.Step(e); };
         int code = bl::WindowApp::Run(w);
         if (code != bl::WindowApp::kNoWindow || !o.screenshot.empty()) return code;
