@@ -13,6 +13,7 @@
 
 #include "autopilot/Autopilot.h"
 #include "platform/Engine.h"
+#include "platform/JsonRead.h"
 #include "platform/Scenario.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
@@ -21,6 +22,8 @@
 #endif
 
 namespace {
+
+constexpr int64_t kMaxFrames = 100000000;  // --frames: at most about 19 days of game time
 
 struct Options {
     std::string scene;
@@ -62,8 +65,8 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--scenario" && next(v)) o.scenario = v;
         else if (a == "--out" && next(v)) o.out = v;
         else if (a == "--save" && next(v)) o.save = v;
-        else if (a == "--seed" && next(v)) o.seed = std::strtoull(v.c_str(), nullptr, 10);
-        else if (a == "--frames" && next(v)) o.frames = std::atoi(v.c_str()), o.framesGiven = true;
+        else if (a == "--seed" && next(v)) o.seed = bl::ParseSeed(v, "--seed");
+        else if (a == "--frames" && next(v)) o.frames = static_cast<int>(bl::ParseWhole(v, "--frames", 0, kMaxFrames)), o.framesGiven = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--script" && next(v)) o.script = v;
         else if (a == "--screenshot" && next(v)) o.screenshot = v;
@@ -89,6 +92,26 @@ bool parse(int argc, char** argv, Options& o) {
     return true;
 }
 
+bool parseChecked(int argc, char** argv, Options& o) {
+    try {
+        return parse(argc, argv, o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
+}
+
+// The dump file's folder must exist: a dump that cannot be written is an error, not silence.
+bool writeDump(const std::string& path, const std::string& text) {
+    std::ofstream f(path);
+    if (f) f << text << "\n";
+    if (!f) {
+        std::fprintf(stderr, "--out %s: cannot be written (does its folder exist?)\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 int runScenario(const Options& o) {
     bl::Json script;
     try {
@@ -106,13 +129,13 @@ int runScenario(const Options& o) {
             script["scene"] = std::filesystem::absolute(besides).string();
     }
     bl::ScenarioResult r = bl::RunScenario(script);
-    std::string text = r.dump.dump(1);
-    if (o.out.empty()) {
-        std::cout << text << "\n";
-    } else {
-        std::ofstream f(o.out);
-        f << text << "\n";
+    if (r.badScript) {
+        std::fprintf(stderr, "%s: %s\n", o.scenario.c_str(), r.error.c_str());
+        return 2;
     }
+    std::string text = r.dump.dump(1);
+    if (o.out.empty()) std::cout << text << "\n";
+    else if (!writeDump(o.out, text)) return 2;
     if (!r.ok) std::fprintf(stderr, "scenario failed: %s\n", r.error.c_str());
     return r.ok ? 0 : 1;
 }
@@ -136,6 +159,24 @@ int runAutoplay(const Options& o) {
     return pilot.summary().result == "won" ? 0 : 1;
 }
 
+// --scene: a build index, a scene name of the build list, or a scene file under assets/.
+std::string sceneToLoad(const bl::Engine& e, const std::string& asked) {
+    const auto& list = e.buildList();
+    if (asked.empty()) {
+        if (list.empty()) throw std::runtime_error("the build list is empty");
+        return list.front();
+    }
+    if (asked.find_first_not_of("0123456789") == std::string::npos) {
+        const int64_t i = bl::ParseWhole(asked, "--scene (a build index)", 0, static_cast<int64_t>(list.size()) - 1);
+        return list[static_cast<size_t>(i)];
+    }
+    if (e.HasScene(asked)) return asked;
+    std::string names;
+    for (const std::string& n : e.SceneNames()) names += (names.empty() ? "" : ", ") + n;
+    throw std::runtime_error("--scene " + asked + ": no such scene; the build list has " + names +
+                             " (or give a build index, or a scene file under the assets folder)");
+}
+
 int runHeadless(const Options& o) {
     bl::EngineConfig cfg;
     cfg.seed = o.seed;
@@ -143,7 +184,7 @@ int runHeadless(const Options& o) {
     e.prefs().open(o.save.empty() ? bl::PrefsStore::DefaultDataDir() + "/prefs.json" : o.save, &e.log());
     e.loadBuildList();
     try {
-        e.LoadSceneNow(o.scene.empty() ? e.buildList().at(0) : o.scene);
+        e.LoadSceneNow(sceneToLoad(e, o.scene));
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "%s\n", ex.what());
         return 1;
@@ -160,7 +201,7 @@ int runHeadless(const Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parse(argc, argv, o)) return 2;
+    if (!parseChecked(argc, argv, o)) return 2;
     if (!o.scenario.empty()) return runScenario(o);
 #if BUSLOAD_HAS_WINDOW
     if (!o.headless && (bl::WindowApp::DisplayAvailable() || !o.screenshot.empty())) {

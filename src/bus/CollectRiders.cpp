@@ -310,6 +310,8 @@ void CollectRiders::Describe(TypeBuilder<CollectRiders>& t) {
         .hidden("DropCount", &CollectRiders::DropCount)
         .hidden("WhereWeRunTo", &CollectRiders::WhereWeRunTo)
         .field("BusExitPoint", &CollectRiders::BusExitPoint)
+        .op("TakeHeathOff", &CollectRiders::TakeHeathOff)
+        .op("PopOutWhites", &CollectRiders::PopOutWhites)
         .op("TidyBusUp", &CollectRiders::TidyBusUp)
         .op("VibrateTime", &CollectRiders::VibrateTime)
         .op("ChangeScaleOfBus", &CollectRiders::ChangeScaleOfBus)

@@ -9,9 +9,9 @@
 // Slots: slot 0 is never a passenger; passengers occupy slots 1..Collected. InsidePeople[i] is
 // the seated figure of slot i and PickedUpColor[i] the colour of its passenger.
 //
-// The health, wreck and throw-out operations of the bus (TakeHeathOff, PopOutWhites) belong to
-// the damage subsystem and are added to this class there; their fields are declared here in
-// their place. PopOutWhites ends with TidyBusUp().
+// Damage (CollectRidersDamage.cpp): TakeHeathOff takes one hit of 0.04 off the health and wrecks
+// the bus on the first hit that finds the bar empty (the 26th); PopOutWhites throws every seated
+// passenger out as a pop-out figure and ends with TidyBusUp().
 #include <memory>
 #include <vector>
 
@@ -76,6 +76,14 @@ public:
     // One medium haptic pulse (player's bus only), then 0.1 s in which further pulses are dropped.
     void VibrateTime();
     Routine NextVibe();
+    // One hit: 0.04 off the health, or the wreck once the bar is empty; later hits do nothing.
+    void TakeHeathOff();
+    // Throws every seated passenger out (a pop-out figure each) and tidies up.
+    void PopOutWhites();
+    // A copy of `templ` standing exactly where the seated figure is, left free in the world;
+    // the seated figure is hidden. Null when there is no template.
+    GameObject* PlaceFigureWhereSeated(GameObject* seated, GameObject* templ);
+
     // Length bands: by the player's CurrentPassengersUpdated, or by a rival's load.
     void ChangeScaleOfBus();
     void ChangeScaleOfBusPlayer();
