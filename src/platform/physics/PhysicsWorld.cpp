@@ -1378,12 +1378,12 @@ void PhysicsWorld::removeJoint(ConeTwistJoint& j) {
 
 void PhysicsWorld::bodyAddForce(RigidBody& r, Vec3 v, ForceMode mode, bool torque) {
     BodySlot* b = r.slot_;
-    if (b && b->inWorld && b->kinematic && !r.isKinematic) {
-        // Switched to dynamic by code since the last step (a figure going limp and kicked in
-        // the same call): make the switch now, starting from rest, so the push is not lost
-        // when the next step applies it.
+    if (b && !r.isKinematic && (b->kinematic || !b->inWorld)) {
+        // Made this frame, or switched to dynamic by code since the last step (a figure going
+        // limp and kicked in the same call): build it and make the switch now, starting from
+        // rest, so the push is not lost when the next step applies them.
         impl_->flush();
-        impl_->applySettings(*b, false);
+        if (b->inWorld) impl_->applySettings(*b, false);
     }
     if (!b || r.isKinematic || b->kinematic) return;
     btRigidBody* rb = b->body.get();
