@@ -19,10 +19,11 @@ PoliceTown::PoliceTown(uint64_t seed) : eng(EngineConfig{.assetsDir = BUSLOAD_AS
 
     bus = eng.CreateObject("PlayerBus");
     bus->setTag("bus");
-    bus->localPosition = {0, 1.35f, 30};
+    bus->localPosition = {0, kBusAxle, 30};
     auto* m = add<CapsuleMover>(bus);
     m->radius = 1.35f;
     m->height = 2.7f;
+    m->center = {0, 1.35f - kBusAxle + 0.01f, 0};
     riders = add<CollectRiders>(bus);
 
     gunSound = eng.CreateObject("GunSound");

@@ -19,9 +19,14 @@ class PoliceTown {
 public:
     explicit PoliceTown(uint64_t seed = 1);
     Engine eng;
-    GameObject* bus = nullptr;  // "PlayerBus", tag "bus", origin at its capsule's centre
+    // As in the game, the bus's origin is at its axles and its capsule (a ball of radius 1.35)
+    // stands on the ground.
+    static constexpr float kBusAxle = 0.339205f;
+    GameObject* bus = nullptr;  // "PlayerBus", tag "bus"
     CollectRiders* riders = nullptr;
     GameObject* gunSound = nullptr;  // the shot-sound original the officers copy
+    // The centre of the bus's capsule.
+    Vec3 busCentre() const { return bus->position() + Vec3{0, 1.35f - kBusAxle + 0.01f, 0}; }
 
     template <class T>
     T* add(GameObject* o) {

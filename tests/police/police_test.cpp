@@ -183,7 +183,7 @@ TEST_P(OfficerShot, HitsOnlyThePlayersBusAndDrawsTheLineToWhatItHit) {
     if (c.rivalInFront) {
         GameObject* r = t.eng.CreateObject("RivalBus");
         r->setTag("AiBus");
-        r->setPosition(ahead * 5.4f + Vec3{0, 1.35f, 0});
+        r->setPosition(ahead * 5.4f + Vec3{0, 1.36f, 0});
         rivalObj = r;
         auto* m = t.add<CapsuleMover>(r);
         m->radius = 1.35f;
@@ -213,7 +213,7 @@ TEST_P(OfficerShot, HitsOnlyThePlayersBusAndDrawsTheLineToWhatItHit) {
         const Vec3 from = line->getPosition(0), to = line->getPosition(1);
         EXPECT_EQ(from, s->ShootFrom->position());
         switch (c.end) {
-            case LineEnd::OnBus: EXPECT_NEAR(Distance(to, t.bus->position()), 1.35f, 0.05f); break;  // the collision margin
+            case LineEnd::OnBus: EXPECT_NEAR(Distance(to, t.busCentre()), 1.35f, 0.05f); break;  // the collision margin
             case LineEnd::OnRival: EXPECT_NEAR(Distance(to, rivalObj->position()), 1.35f, 0.05f); break;  // the collision margin
             case LineEnd::OnFence: EXPECT_NEAR(Dot(to - fence->position(), ahead), -0.5f, 0.02f); break;
             default:
@@ -228,11 +228,11 @@ TEST_P(OfficerShot, HitsOnlyThePlayersBusAndDrawsTheLineToWhatItHit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OfficerShot,
-    ::testing::Values(ShotCase{"bus_in_range", {0, 1.35f, 8}, false, false, true, LineEnd::OnBus},
-                      ShotCase{"rival_in_front", {0, 1.35f, 8}, true, false, false, LineEnd::OnRival},
-                      ShotCase{"scenery_in_front", {0, 1.35f, 8}, false, true, false, LineEnd::OnFence},
-                      ShotCase{"bus_beyond_the_ray", {0, 1.35f, 15}, false, false, false, LineEnd::FullLength},
-                      ShotCase{"bus_out_of_range", {0, 1.35f, 25.5f}, false, false, false, LineEnd::NoLine}),
+    ::testing::Values(ShotCase{"bus_in_range", {0, PoliceTown::kBusAxle, 8}, false, false, true, LineEnd::OnBus},
+                      ShotCase{"rival_in_front", {0, PoliceTown::kBusAxle, 8}, true, false, false, LineEnd::OnRival},
+                      ShotCase{"scenery_in_front", {0, PoliceTown::kBusAxle, 8}, false, true, false, LineEnd::OnFence},
+                      ShotCase{"bus_beyond_the_ray", {0, PoliceTown::kBusAxle, 15}, false, false, false, LineEnd::FullLength},
+                      ShotCase{"bus_out_of_range", {0, PoliceTown::kBusAxle, 25.5f}, false, false, false, LineEnd::NoLine}),
     [](const auto& p) { return std::string(p.param.what); });
 
 TEST(Officer, DeadInTheSceneNeverAimsNorShoots) {
@@ -243,6 +243,46 @@ TEST(Officer, DeadInTheSceneNeverAimsNorShoots) {
     EXPECT_FALSE(s->inDest);
     EXPECT_FALSE(s->IsInvoking("ShootNow"));
     EXPECT_EQ(t.gunSounds(), 0);
+}
+
+}  // namespace
+}  // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+// The chaser the spawner copies, as the content generator writes it: it catches the bus, its
+// two officers run out, take aim and shoot, and the bus loses health; once armed and left
+// alone it keeps its officers shooting until the bus runs them over.
+TEST(ChaserTemplate, CatchesTheBusAndItsOfficersShootItDown) {
+    PoliceTown t;
+    GameObject* templ = t.eng.Template("templates/police/PoliceNavigator.json");
+    ASSERT_NE(templ, nullptr);
+    GameObject* car = t.eng.Instantiate(templ, {0, 0, -10}, Quat::identity());
+    auto* nd = car->GetComponent<navDest>();
+    ASSERT_NE(nd, nullptr);
+    EXPECT_EQ(car->tag(), "cop");
+    ASSERT_EQ(nd->PoliceOnFoot.size(), 2u);
+    for (const auto& o : nd->PoliceOnFoot) {
+        EXPECT_FALSE(o->activeSelf());
+        EXPECT_EQ(o->tag(), "copMan");
+    }
+    EXPECT_FALSE(nd->ExplodeFx->activeSelf());
+    t.bus->setPosition({0, PoliceTown::kBusAxle, 8});
+    for (int i = 0; i < 500 && nd->DoOnce == 0; ++i) t.frames(1);
+    ASSERT_EQ(nd->DoOnce, 1);
+    std::vector<PoliceShooter*> officers;
+    for (const auto& o : nd->PoliceOnFoot) officers.push_back(o->GetComponent<PoliceShooter>());
+    t.advance(4);
+    for (PoliceShooter* s : officers) {
+        EXPECT_TRUE(s->inDest) << "reached its point beside the car";
+        EXPECT_TRUE(s->gameObject()->GetComponent<Animator>()->IsInState("Aim"));
+    }
+    const int soundsBefore = t.gunSounds();
+    t.advance(4);
+    EXPECT_LT(t.riders->BusHealthValue, 1.0f - 0.04f * 3 + 1e-4f) << "at least three hits in 4 s from two officers";
+    EXPECT_GT(t.gunSounds() + 4, soundsBefore) << "the shot sounds remove themselves";
+    EXPECT_LE(t.gunSounds(), 2);
 }
 
 }  // namespace
