@@ -141,7 +141,7 @@ SceneObject Officer(int k, float side) {
     FigureModel::Options o;
     o.idPrefix = id + "_";
     o.ragdoll = true;
-    o.material = "color:#24408e";  // police blue
+    o.material = "color:#1b2540";  // dark navy: never mistaken for a blue passenger
     SceneObject man = FigureModel::Build("copMan", o);
     man.id(id).tag("copMan").active(false).at({side * 1.4f, 0, 0.3f}).euler({0, side * 90, 0});
     SceneObject muzzle("ShootFrom");
