@@ -278,11 +278,12 @@ TEST(ChaserTemplate, CatchesTheBusAndItsOfficersShootItDown) {
         EXPECT_TRUE(s->inDest) << "reached its point beside the car";
         EXPECT_TRUE(s->gameObject()->GetComponent<Animator>()->IsInState("Aim"));
     }
-    const int soundsBefore = t.gunSounds();
     t.advance(4);
     EXPECT_LT(t.riders->BusHealthValue, 1.0f - 0.04f * 3 + 1e-4f) << "at least three hits in 4 s from two officers";
-    EXPECT_GT(t.gunSounds() + 4, soundsBefore) << "the shot sounds remove themselves";
-    EXPECT_LE(t.gunSounds(), 2);
+    size_t shotSounds = 0;
+    for (const Event& e : t.eng.events().ofKind("sound")) shotSounds += e.data.value("clip", "") == "synth:shot";
+    EXPECT_GE(shotSounds, 3u);
+    EXPECT_LE(t.gunSounds(), 2) << "each shot's sound copy removes itself";
 }
 
 }  // namespace
