@@ -286,5 +286,23 @@ TEST(ChaserTemplate, CatchesTheBusAndItsOfficersShootItDown) {
     EXPECT_LE(t.gunSounds(), 2) << "each shot's sound copy removes itself";
 }
 
+// The arming touch on the real template, by driving: once the body is solid only the catch
+// volume can notice the bus, which backs off and comes back.
+TEST(ChaserTemplate, ArmsWhenTheBusBacksOffAndRamsItAgain) {
+    PoliceTown t;
+    GameObject* car = t.eng.Instantiate(t.eng.Template("templates/police/PoliceNavigator.json"), {0, 0, -10}, Quat::identity());
+    auto* nd = car->GetComponent<navDest>();
+    t.bus->setPosition({0, PoliceTown::kBusAxle, 8});
+    for (int i = 0; i < 500 && nd->DoOnce == 0; ++i) t.frames(1);
+    ASSERT_EQ(nd->DoOnce, 1);
+    const Vec3 carAt = car->position();
+    const Vec3 away = (t.bus->position() - carAt).normalized();
+    t.drive(carAt + away * 8, 8, 1.0f);
+    EXPECT_EQ(nd->DoOnce, 1);
+    t.drive(carAt, 8, 1.5f);
+    EXPECT_EQ(nd->DoOnce, 2) << "the touch after 0.8 s arms the car";
+    EXPECT_GT(Distance(t.bus->position(), carAt), 2.0f) << "the solid body stops the bus";
+}
+
 }  // namespace
 }  // namespace bl::test
