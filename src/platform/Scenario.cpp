@@ -95,6 +95,10 @@ struct Step {
     float timeScale = 1;
     int64_t frames = -1;  // -1: none
     int64_t maxFrames = 10000;
+    std::string set, setObject;  // "Type.Field" (on setObject, or class-wide), or "position"...
+    Json setValue;
+    bool hasDump = false;
+    std::string dumpLabel;
 };
 
 std::vector<Step> ParseSteps(const Json& steps) {
@@ -142,24 +146,110 @@ std::vector<Step> ParseSteps(const Json& steps) {
         if (s.contains("frames")) st.frames = ReadWhole(s["frames"], at("frames"), 0, kMaxStepFrames);
         if (s.contains("until")) st.until = ReadString(s["until"], at("until"));
         if (s.contains("maxFrames")) st.maxFrames = ReadWhole(s["maxFrames"], at("maxFrames"), 0, kMaxStepFrames);
+        if (s.contains("set")) {
+            st.set = ReadString(s["set"], at("set"));
+            if (!s.contains("value")) throw std::runtime_error(at("set") + " needs a \"value\"");
+            st.setValue = s["value"];
+            if (s.contains("object")) st.setObject = ReadString(s["object"], at("object"));
+            const bool placement = st.set == "position" || st.set == "euler" || st.set == "active";
+            if (placement && st.setObject.empty())
+                throw std::runtime_error(at("set") + ": \"" + st.set + "\" needs an \"object\"");
+            if (!placement && st.set.find('.') == std::string::npos)
+                throw std::runtime_error(at("set") + ": expected \"Type.Field\", \"position\", \"euler\" or \"active\", got \"" +
+                                         st.set + "\"");
+        } else if (s.contains("value") || s.contains("object")) {
+            throw std::runtime_error(where + ": \"value\" and \"object\" belong to a \"set\"");
+        }
+        if (s.contains("dump")) {
+            st.hasDump = true;
+            st.dumpLabel = ReadString(s["dump"], at("dump"));
+        }
         out.push_back(std::move(st));
     }
     return out;
+}
+
+// Why a "Type.Operation" call found nothing to call, for the notes.
+std::string WhyNoCall(const std::string& typeDotOp) {
+    auto dot = typeDotOp.find('.');
+    if (dot == std::string::npos) return "expected \"Type.Operation\"";
+    const std::string type = typeDotOp.substr(0, dot), op = typeDotOp.substr(dot + 1);
+    const TypeInfo* t = Registry::get().find(type);
+    if (!t) return "there is no component type \"" + type + "\"";
+    if (!t->findOp(op)) return type + " has no operation \"" + op + "\"";
+    return "no active component " + type + " in the scene";
+}
+
+// A "set" step: a component field on a named object, a class-wide field, or the object's
+// position, rotation (euler angles) or active flag. Returns what went wrong ("" when done);
+// a value of the wrong kind throws.
+std::string ApplySet(Engine& e, const Step& st) {
+    LoadCtx ctx;
+    ctx.object = [&e](const std::string& n) {
+        GameObject* o = e.Find(n, true);
+        if (!o) throw FieldError("no object named \"" + n + "\"");
+        return o;
+    };
+    ctx.templ = [&e](const std::string& path) { return e.Template(path); };
+    ctx.resource = [&e](const std::string& kind, const std::string& name) { return e.resources().get(kind, name); };
+    GameObject* o = nullptr;
+    if (!st.setObject.empty()) {
+        o = e.Find(st.setObject, true);
+        if (!o) return "no object named \"" + st.setObject + "\"";
+    }
+    try {
+        if (st.set == "position") {
+            o->setPosition(ReadVec3(st.setValue));
+            return "";
+        }
+        if (st.set == "euler") {
+            o->setEulerAngles(ReadVec3(st.setValue));
+            return "";
+        }
+        if (st.set == "active") {
+            o->SetActive(ReadBool(st.setValue, st.where + ": \"value\""));
+            return "";
+        }
+        const auto dot = st.set.find('.');
+        const std::string type = st.set.substr(0, dot), field = st.set.substr(dot + 1);
+        const TypeInfo* t = Registry::get().find(type);
+        if (!t) return "there is no component type \"" + type + "\"";
+        if (!o) {
+            for (const ClassFieldDesc& d : t->classFields)
+                if (d.name == field && d.read) {
+                    d.read(st.setValue, ctx);
+                    return "";
+                }
+            return type + " has no class-wide field \"" + field + "\" (give an \"object\" for a component's field)";
+        }
+        const FieldDesc* f = t->findField(field);
+        if (!f) return type + " has no field \"" + field + "\"";
+        Component* c = o->GetComponent(*t);
+        if (!c) return "\"" + st.setObject + "\" has no " + type;
+        f->read(*c, st.setValue, ctx);
+        return "";
+    } catch (const FieldError& err) {
+        throw std::runtime_error(st.where + ": \"set\" " + st.set + ": " + err.what());
+    }
 }
 
 }  // namespace
 
 void ApplyScenarioPrefs(Engine& e, const Json& p) { Apply(e, ParsePrefs(p, "")); }
 
-void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks, Json& notes) {
+void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks, Json& notes, Json* dumps) {
     for (const Step& st : ParseSteps(steps)) {
         const std::string& where = st.where;
         if (st.hasPrefs) Apply(e, st.prefs);
+        if (!st.set.empty()) {
+            const std::string why = ApplySet(e, st);
+            if (!why.empty()) notes.push_back(where + ": \"set\" " + st.set + ": " + why);
+        }
         if (!st.key.empty()) e.input().keyPress(st.key);
         if (!st.press.empty() && !PressByName(e, st.press))
             notes.push_back(where + ": no active control named \"" + st.press + "\" took the press");
         if (!st.call.empty() && !e.CallOperation(st.call, st.hasArg ? ArgFromJson(st.arg) : Arg{}))
-            notes.push_back(where + ": no active component for \"" + st.call + "\"");
+            notes.push_back(where + ": nothing called for \"" + st.call + "\": " + WhyNoCall(st.call));
         if (st.hasTimeScale) e.setTimeScale(st.timeScale);
         for (int64_t i = 0; i < st.frames; ++i) frameWith(e, dt, st.in, hooks);
         if (!st.until.empty()) {
@@ -177,6 +267,11 @@ void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks
         // Axes and pointer hold only for the step's frames.
         for (auto& [k, v] : st.in.axes) e.input().axisOverride.erase(k);
         if (st.in.pointer && st.in.held) e.input().pointerRelease();
+        if (st.hasDump && dumps) {
+            Json d = DumpState(e);
+            d["label"] = st.dumpLabel;
+            dumps->push_back(std::move(d));
+        }
     }
 }
 
@@ -227,6 +322,7 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir, con
     cfg.quietErrors = st.quiet;
     Engine e(cfg);
     Json notes = Json::array();
+    Json dumps = Json::array();
     try {
         if (!st.save.empty()) e.prefs().open(st.save, &e.log());
         if (script.contains("prefs")) ApplyScenarioPrefs(e, script["prefs"]);
@@ -241,13 +337,17 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir, con
             e.LoadSceneNow(st.scene);
         }
         if (hooks.afterLoad) hooks.afterLoad(e);
-        RunSteps(e, script.value("steps", Json::array()), st.frameTime, hooks, notes);
+        const TypeInfo* boot = Registry::get().find("Boot");
+        if (st.sdkGiven && (!boot || e.componentsOfType(*boot).empty()))
+            notes.push_back("\"sdk\": the scene has no Boot, so the setting does nothing here");
+        RunSteps(e, script.value("steps", Json::array()), st.frameTime, hooks, notes, &dumps);
     } catch (const std::exception& ex) {
         r.ok = false;
         r.error = ex.what();
     }
     r.dump = DumpState(e);
     r.dump["notes"] = notes;
+    if (!dumps.empty()) r.dump["dumps"] = dumps;
     if (!r.ok) r.dump["failure"] = r.error;
     e.prefs().save();
     return r;

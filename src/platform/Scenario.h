@@ -51,6 +51,8 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir = ""
 void ApplyScenarioPrefs(Engine& e, const Json& prefs);
 // Runs the steps of a script on an engine that is already set up (scene loaded).
 // Throws std::runtime_error on a malformed step.
-void RunSteps(Engine& e, const Json& steps, float frameTime, const ScenarioHooks& hooks, Json& notes);
+// A "dump" step appends the state at that point, with its label, to `dumps` when given.
+void RunSteps(Engine& e, const Json& steps, float frameTime, const ScenarioHooks& hooks, Json& notes,
+              Json* dumps = nullptr);
 
 }  // namespace bl
