@@ -304,5 +304,29 @@ TEST(ChaserTemplate, ArmsWhenTheBusBacksOffAndRamsItAgain) {
     EXPECT_GT(Distance(t.bus->position(), carAt), 2.0f) << "the solid body stops the bus";
 }
 
+// Running an officer of the real template over: the bus reaches its trigger before its mover
+// stops the bus, the officer goes limp, and the bus drives on through.
+TEST(ChaserTemplate, TheBusRunsAnOfficerOverAndDrivesOn) {
+    PoliceTown t;
+    GameObject* car = t.eng.Instantiate(t.eng.Template("templates/police/PoliceNavigator.json"), {0, 0, -10}, Quat::identity());
+    auto* nd = car->GetComponent<navDest>();
+    t.bus->setPosition({0, PoliceTown::kBusAxle, 8});
+    for (int i = 0; i < 500 && nd->DoOnce == 0; ++i) t.frames(1);
+    ASSERT_EQ(nd->DoOnce, 1);
+    auto* s = nd->PoliceOnFoot[0]->GetComponent<PoliceShooter>();
+    t.advance(4);
+    ASSERT_TRUE(s->CanDie);
+    GameObject* o = s->gameObject();
+    // Back off to the far side of the officer from the car, then drive at the officer and past it.
+    const Vec3 out = Vec3{o->position().x - car->position().x, 0, 0}.normalized();
+    t.bus->setPosition(o->position() + out * 8 + Vec3{0, PoliceTown::kBusAxle, 0});
+    t.frames(2);
+    const Vec3 target = o->position() - out * 1.5f;
+    t.drive(target, 8, 1.5f);
+    EXPECT_TRUE(s->Dead);
+    EXPECT_LT(Distance(Vec3{t.bus->position().x, 0, t.bus->position().z}, {target.x, 0, target.z}), 0.5f)
+        << "nothing of the officer stops the bus";
+}
+
 }  // namespace
 }  // namespace bl::test
