@@ -12,6 +12,7 @@
 #include "platform/nav/NavigationMesh.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CapsuleMover.h"
 #include "police/RagdollController.h"
 
 namespace bl {
@@ -136,6 +137,26 @@ INSTANTIATE_TEST_SUITE_P(Strikers, WalkerStruck,
                          ::testing::Values(StrikeCase{"bus", true}, StrikeCase{"cop", true}, StrikeCase{"AiBus", false},
                                            StrikeCase{"copMan", false}),
                          [](const auto& p) { return std::string(p.param.tag); });
+
+TEST(Walker, TheBusKnocksItDownAndDrivesThroughTheLimpBody) {
+    Street s;
+    Walker* w = s.walker({0, 0, 0}, {{0, 0, 30}, {0, 0, 35}});
+    GameObject* bus = s.eng.CreateObject("PlayerBus");
+    bus->setTag("bus");
+    bus->localPosition = {-10, 0.339205f, 0};
+    auto* m = s.add<CapsuleMover>(bus);
+    m->radius = 1.35f;
+    m->height = 2.7f;
+    m->center = {0, 1.02f, 0};
+    s.frames(2);
+    w->GetComponent<NavAgent>()->setEnabled(false);  // stands still where the bus comes by
+    for (int i = 0; i < 100; ++i) {
+        m->Move({0.2f, -0.01f, 0});
+        s.frames(1);
+    }
+    EXPECT_TRUE(w->Dead);
+    EXPECT_NEAR(bus->position().x, 10, 0.05f) << "limp limbs do not stop the bus";
+}
 
 TEST(Walker, WithoutPointsKeepsItsDestinationAndLogsOneError) {
     Street s;
