@@ -21,7 +21,13 @@ bool SetBoolField(GameObject* o, const char* typeName, const char* field, bool v
     const FieldDesc* f = t ? t->findField(field) : nullptr;
     if (!c || !f) return false;
     LoadCtx ctx;
-    f->read(*c, Json(value), ctx);
+    try {
+        f->read(*c, Json(value), ctx);
+    } catch (const FieldError& e) {
+        o->engine()->log().error(std::string("navDest on \"") + o->name() + "\": cannot set " + typeName + "." + field +
+                                 ": " + e.what());
+        return false;
+    }
     return true;
 }
 
