@@ -8,6 +8,7 @@
 #include "level/GameManager.h"
 #include "people/DropOffRing.h"
 #include "people/ManWaiting.h"
+#include "people/Walker.h"
 #include "platform/Engine.h"
 #include "platform/nav/Navigation.h"
 #include "platform/render/Material.h"
@@ -397,6 +398,7 @@ Vec3 Autopilot::avoidObstacles(Engine& e, Vec3 from, Vec3 dir) const {
     };
     std::vector<Obstacle> obstacles;
     constexpr float kCarClearance = 3.4f, kTreeClearance = 2.6f, kCarLead = 3.5f;
+    constexpr float kPersonClearance = 2.0f, kPersonLead = 1.0f;
     // A car is its body and the road just ahead of it, where it is about to be.
     auto addCar = [&](const GameObject* car) {
         obstacles.push_back({car->position(), kCarClearance});
@@ -404,8 +406,17 @@ Vec3 Autopilot::avoidObstacles(Engine& e, Vec3 from, Vec3 dir) const {
     };
     for (MoveToWaypoint* car : e.FindObjectsOfType<MoveToWaypoint>()) addCar(car->gameObject());
     for (GameObject* chaser : e.FindGameObjectsWithTag("cop")) addCar(chaser);
-    if (!s_.reckless)
+    if (!s_.reckless) {
         for (GameObject* t : StandingTrees(e)) obstacles.push_back({t->position(), kTreeClearance});
+        // People on foot: striking a walker is an offence, and so is a burst of the chaser the
+        // officers came out of. A walker is where it is and where it walks to next.
+        for (Walker* w : e.FindObjectsOfType<Walker>()) {
+            if (w->Dead) continue;
+            const GameObject* o = w->gameObject();
+            obstacles.push_back({o->position(), kPersonClearance});
+            obstacles.push_back({o->position() + o->forward() * kPersonLead, kPersonClearance});
+        }
+    }
     const Vec3 right{dir.z, 0, -dir.x};
     const Vec3 goal = target_ ? target_->position() : from;
     Vec3 out = dir;

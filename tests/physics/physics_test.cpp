@@ -150,6 +150,20 @@ TEST(Physics, KinematicSwitchStopsABodyAndReleasesIt) {
     EXPECT_NEAR(rb->velocity().y, -9.81f * 0.02f, 1e-4f);  // falls again from rest
 }
 
+TEST(Physics, ImpulseRightAfterAKinematicSwitchIsKept) {
+    // A figure going limp is made dynamic and kicked in the same call, between two steps.
+    PhysicsScene s;
+    GameObject* c = s.cube("Cube", {0, 50, 0});
+    auto* rb = c->GetComponent<RigidBody>();
+    rb->setKinematic(true);
+    s.run(3);
+    rb->setKinematic(false);
+    rb->AddImpulse({0, 0, -10});
+    s.run(1);
+    EXPECT_NEAR(rb->velocity().z, -10.0f, 1e-3f);
+    EXPECT_NEAR(rb->velocity().y, -9.81f * 0.02f, 1e-4f);  // from rest, then one step of gravity
+}
+
 TEST(Physics, RaycastHitsTheNearestSolidWithinItsLengthAndLayers) {
     PhysicsScene s;
     s.box("Target", {0, 1, 10}, {2, 2, 2});

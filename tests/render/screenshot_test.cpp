@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/render/Camera.h"
+#include "platform/render/LineRenderer.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PrimitiveFactory.h"
@@ -194,6 +195,31 @@ TEST_F(ScreenshotTest, ASpriteRendererFacesTheCameraInItsColour) {
 
 // The same shaders on OpenGL ES 3.0 (the phones' and browsers' OpenGL): the scene, a fill and a
 // label draw alike.
+TEST_F(ScreenshotTest, ALineRendererDrawsItsPolylineOnlyWhileEnabled) {
+    // An officer's shot: two points in world space, shown for a moment and hidden again.
+    GameObject* o = engine->CreateObject("Shot");
+    auto* line = static_cast<LineRenderer*>(engine->AddComponent(o, LineRenderer::StaticType()));
+    line->width = 0.3f;
+    line->color = {1, 1, 0, 1};
+    line->setPositionCount(2);
+    line->setPosition(0, {-3, 0, 0});
+    line->setPosition(1, {3, 0, 0});
+    open();
+    auto yellow = [&](int x, int y) {
+        Color c = pixel(x, y);
+        return c.r > 0.9f && c.g > 0.9f && c.b < 0.1f;
+    };
+    engine->Frame(1.0f / 60);
+    capture();
+    EXPECT_TRUE(yellow(270, 480));
+    EXPECT_TRUE(yellow(120, 480));
+    EXPECT_FALSE(yellow(270, 560)) << "only as wide as its width";
+    line->setEnabled(false);
+    engine->Frame(1.0f / 60);
+    capture();
+    EXPECT_FALSE(yellow(270, 480));
+}
+
 TEST_F(ScreenshotTest, TheSameDrawingWorksOnAnOpenGlEsContext) {
     const Color albedo{0.3f, 0.7f, 0.4f, 1};
     cube({0, 0, 0}, albedo);

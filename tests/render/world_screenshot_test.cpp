@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -69,14 +70,21 @@ TEST_F(WorldScreenshotTest, AWorldSceneIsNotBlankAndShowsThePassengerColoursWher
         return false;
     };
 
-    // For each colour, the follow camera's view over the first waiting passenger of that colour,
-    // as if the bus stood there.
+    // Whether nothing solid (a building, a tree) stands between the camera, placed as if the bus
+    // stood by the passenger, and the passenger's middle.
+    auto clearView = [&](GameObject* man) {
+        const Vec3 middle = man->position() + Vec3{0, 0.9f, 0}, eye = man->position() + offset;
+        return !PhysicsWorld::Of(*engine).Raycast(eye, (middle - eye).normalized(), Distance(eye, middle) - 0.5f);
+    };
+
+    // For each colour, the follow camera's view over the first waiting passenger of that colour
+    // in clear view, as if the bus stood there.
     const char* names[3] = {"blue", "orange", "purple"};
     int inViewTotal = 0, shownTotal = 0;
     for (int k = 0; k < 3; ++k) {
         GameObject* target = nullptr;
         for (GameObject* man : engine->FindGameObjectsWithTag("WaitingMan"))
-            if (colourOf(man) == k) {
+            if (colourOf(man) == k && clearView(man)) {
                 target = man;
                 break;
             }

@@ -1378,6 +1378,13 @@ void PhysicsWorld::removeJoint(ConeTwistJoint& j) {
 
 void PhysicsWorld::bodyAddForce(RigidBody& r, Vec3 v, ForceMode mode, bool torque) {
     BodySlot* b = r.slot_;
+    if (b && !r.isKinematic && (b->kinematic || !b->inWorld)) {
+        // Made this frame, or switched to dynamic by code since the last step (a figure going
+        // limp and kicked in the same call): build it and make the switch now, starting from
+        // rest, so the push is not lost when the next step applies them.
+        impl_->flush();
+        if (b->inWorld) impl_->applySettings(*b, false);
+    }
     if (!b || r.isKinematic || b->kinematic) return;
     btRigidBody* rb = b->body.get();
     btVector3 f = bt(v);

@@ -79,6 +79,9 @@ SceneObject FigureModel::Build(const std::string& name, const Options& o) {
         SceneObject b(kBoneNames[i]);
         b.id(BoneId(o.idPrefix, i)).at(local);
         if (o.ragdoll) {
+            // The collapsed-ragdoll layer: buses drive through limp limbs instead of
+            // running aground on them, and explosion cubes pass them by.
+            b.layer(8);
             b.component("RigidBody", {{"mass", Num(d.mass)}, {"isKinematic", true}, {"angularDrag", Num(0.5)}});
             b.component("BoxCollider", {{"isTrigger", true}, {"center", Vec(d.boxCentre)}, {"size", Vec(d.boxSize)}});
             if (d.parent >= 0)
