@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "autopilot/Autopilot.h"
 #include "platform/Scenario.h"
 
@@ -20,8 +22,12 @@ TEST(Campaign, WinningTheLastStageLoopsToStage1Loop) {
     ScenarioResult r = RunScenario(script, BUSLOAD_ASSETS_DIR, pilot.hooks());
     ASSERT_TRUE(r.ok) << r.error;
     const Json& ints = r.dump["prefs"]["ints"];
-    EXPECT_FLOAT_EQ(r.dump["prefs"]["floats"].value("Cash", 0.0f), 1000.0f)
-        << "from level 8 on a level needs 100 deliveries, 10 each at earnings 1";
+    // From level 8 on a level needs 100 deliveries, 10 each at earnings 1; the ring visit under
+    // way at the win still lets the rest of its passengers out (fewer than the 16 seats).
+    const float cash = r.dump["prefs"]["floats"].value("Cash", 0.0f);
+    EXPECT_GE(cash, 1000.0f);
+    EXPECT_LT(cash, 1160.0f);
+    EXPECT_FLOAT_EQ(std::fmod(cash, 10.0f), 0.0f);
     EXPECT_EQ(ints.value("Progress", 0), 25);
     EXPECT_EQ(ints.value("SubProgress", 0), 1);
     EXPECT_EQ(ints.value("WorldProgress", 0), 1);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/SkinnedMeshRenderer.h"
@@ -69,14 +70,24 @@ TEST_F(WorldScreenshotTest, AWorldSceneIsNotBlankAndShowsThePassengerColoursWher
         return false;
     };
 
-    // For each colour, the follow camera's view over the first waiting passenger of that colour,
-    // as if the bus stood there.
+    // Whether nothing solid (a building, a tree) stands between the camera, placed for the follow
+    // view over the figure, and the figure's middle.
+    auto clearView = [&](GameObject* man) {
+        const Vec3 mid = man->position() + Vec3{0, 0.9f, 0};
+        const Vec3 from = mid + offset;
+        const Vec3 d = mid - from;
+        return !PhysicsWorld::Of(*engine).Raycast(from, d.normalized(), d.magnitude() - 0.6f);
+    };
+
+    // For each colour, the follow camera's view over the first waiting passenger of that colour
+    // in clear view, as if the bus stood there (which passengers wait depends on the draws of the
+    // level start).
     const char* names[3] = {"blue", "orange", "purple"};
     int inViewTotal = 0, shownTotal = 0;
     for (int k = 0; k < 3; ++k) {
         GameObject* target = nullptr;
         for (GameObject* man : engine->FindGameObjectsWithTag("WaitingMan"))
-            if (colourOf(man) == k) {
+            if (colourOf(man) == k && clearView(man)) {
                 target = man;
                 break;
             }
