@@ -38,6 +38,18 @@ public:
         float backOffSeconds = 0.6f;
         int stuckTriesPerTarget = 3;    // back-offs on the way to one passenger before trying another
         float avoidSeconds = 20.0f;     // how long such a passenger is left alone
+        // Bananas: one this close to the bus whose detour adds at most bananaDetour to the way,
+        // with nothing breakable near the straight way to it, is driven through first; one not
+        // reached within bananaGiveUp seconds is left alone.
+        float bananaReach = 22.0f;
+        float bananaDetour = 12.0f;
+        float bananaGiveUp = 6.0f;
+        float bananaClearance = 1.5f;   // no breakable object this close to the way to a banana
+        // A careful driver steers round breakable objects (trees) this close ahead of it and
+        // this close to its line of travel.
+        float breakableLookAhead = 6.0f;
+        float breakableClearance = 2.2f;
+        float breakableSteer = 2.0f;
     };
 
     // What the run came to, filled while it plays.
@@ -99,6 +111,17 @@ private:
     std::vector<std::pair<Ref<GameObject>, double>> avoid_;
     Ref<GameObject> stuckTarget_;
     int stuckOnTarget_ = 0;
+
+    // Missions: before the start tap it opens the panel and collects what waits, and it closes
+    // the panel whenever it is open. True when it pressed something this frame.
+    bool missionChores(Engine& e);
+    // An untaken banana near the way from `from` to `to`, or nullptr.
+    GameObject* bananaOnTheWay(Engine& e, Vec3 from, Vec3 to);
+    // The direction `dir` turned away from breakable objects ahead on the way to `to`.
+    Vec3 steerRoundBreakables(Engine& e, Vec3 from, Vec3 dir, Vec3 to) const;
+    Ref<GameObject> banana_;     // the banana it is driving through
+    double bananaSince_ = -1;
+    std::vector<Ref<GameObject>> bananasLeft_;  // bananas it gave up on
 };
 
 }  // namespace bl
