@@ -311,12 +311,12 @@ SceneObject MissionAccessButtonInGame() {
 // collect button appears (beneath the reward labels, which take no presses) once it is complete.
 SceneObject MissionRow(int k, float y) {
     const std::string n = std::to_string(k);
-    SceneObject row = At("MissionRow" + n, 0.5f, 1, 0, y, 860, 230);
+    SceneObject row = At("MissionRow" + n, 0.5f, 1, 0, y, 860, 200);
     Img(row, kPanel, "shape:rounded");
-    SceneObject text = Ui("MissionTextMission" + n, 0, 1, 0, 1, 0, 1, 30, -30, 540, 80);
+    SceneObject text = Ui("MissionTextMission" + n, 0, 1, 0, 1, 0, 1, 30, -26, 560, 70);
     text.id("missionText" + n);
-    Label(text, "", 40, kWhite, true, "left");
-    SceneObject back = Ui("ProgBarBack" + n, 0, 0, 0, 0, 0, 0, 30, 40, 540, 60);
+    Label(text, "", 36, kWhite, true, "left");
+    SceneObject back = Ui("ProgBarBack" + n, 0, 0, 0, 0, 0, 0, 30, 34, 540, 54);
     Img(back, kBarBack, "shape:rounded");
     SceneObject bar = Fill("ProgBar" + n, 6);
     bar.id("progBar" + n);
@@ -326,18 +326,18 @@ SceneObject MissionRow(int k, float y) {
                             {"fillAmount", 0},
                             {"raycastTarget", false}});
     back.child(bar);
-    SceneObject reward = Ui("RewardBox" + n, 1, 0.5f, 1, 0.5f, 1, 0.5f, -24, 0, 250, 190);
+    SceneObject reward = Ui("RewardBox" + n, 1, 0.5f, 1, 0.5f, 1, 0.5f, -20, 0, 240, 170);
     Img(reward, kBarBack, "shape:rounded");
     SceneObject collect = Fill("MissionCollectBUtton" + n);
     collect.id("missionCollect" + n).active(false);
     Img(collect, kGreen, "shape:rounded", true);
     collect.component("Button", {{"target", Ref("levelFlow")}, {"component", "MissionsManager"}, {"operation", "CollectMission" + n}});
-    SceneObject over = Ui("RewardTextMission" + n, 0, 1, 1, 1, 0.5f, 1, 0, -16, 0, 60);
+    SceneObject over = Ui("RewardTextMission" + n, 0, 1, 1, 1, 0.5f, 1, 0, -14, 0, 54);
     over.id("rewardText" + n);
-    Label(over, "REWARD", 36);
-    SceneObject cash = Ui("CashTextMission" + n, 0, 0, 1, 0, 0.5f, 0, 0, 20, 0, 90);
+    Label(over, "REWARD", 32);
+    SceneObject cash = Ui("CashTextMission" + n, 0, 0, 1, 0, 0.5f, 0, 0, 14, 0, 84);
     cash.id("cashText" + n);
-    Label(cash, "$0", 64, kGold);
+    Label(cash, "$0", 58, kGold);
     reward.child(collect).child(over).child(cash);
     row.child(text).child(back).child(reward);
     return row;
@@ -347,11 +347,12 @@ SceneObject MissionPanel() {
     SceneObject p = Fill("MissionPanel");
     p.id("missionPanel").active(false);
     Img(p, kDim, "", true);  // swallows presses meant for the start control and the joystick
-    SceneObject win = At("MissionWindow", 0.5f, 0.5f, 0, 0, 940, 1300);
+    // Short enough (1040) to fit a landscape screen whole.
+    SceneObject win = At("MissionWindow", 0.5f, 0.5f, 0, 0, 940, 1040);
     Img(win, kPanelSolid, "shape:rounded", true);
-    win.child(TextObj("MissionsTitle", 0.5f, 1, 0, -40, 700, 100, "MISSIONS", 72));
-    for (int k = 1; k <= 4; ++k) win.child(MissionRow(k, -170 - 270 * static_cast<float>(k - 1)));
-    SceneObject close = At("CloseMissionsButton", 1, 1, -24, -24, 110, 110);
+    win.child(TextObj("MissionsTitle", 0.5f, 1, 0, -24, 700, 90, "MISSIONS", 64));
+    for (int k = 1; k <= 4; ++k) win.child(MissionRow(k, -130 - 215 * static_cast<float>(k - 1)));
+    SceneObject close = At("CloseMissionsButton", 1, 1, -20, -20, 100, 100);
     Img(close, kRed, "shape:rounded", true);
     SceneObject x = Fill("CloseMissionsLabel");
     Label(x, "X", 60);
