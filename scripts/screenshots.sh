@@ -12,6 +12,9 @@ export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER=dummy
 for shot in prestart driving ring; do
   "$bin" --script "docs/screenshots/$shot.json" --screenshot "docs/screenshots/$shot.png"
 done
+# The mission panel that opens by itself while a reward waits, upright and on its side.
+"$bin" --script docs/screenshots/missions.json --screenshot docs/screenshots/missions.png
+"$bin" --script docs/screenshots/missions.json --size 960x540 --screenshot docs/screenshots/missions-landscape.png
 "$bin" --autoplay --scene World1 --seed 3 --frames 1000 --screenshot docs/screenshots/win.png
 "$bin" --script docs/screenshots/prestart.json --screenshot docs/screenshots/inspector.png --inspector --select LevelFlow
-echo "docs/screenshots: prestart driving ring win inspector"
+echo "docs/screenshots: prestart driving ring missions missions-landscape win inspector"

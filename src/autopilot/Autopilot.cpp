@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "bus/CollectRiders.h"
+#include "economy/Banana.h"
+#include "economy/MissionsManager.h"
+#include "effects/ExplodeMesh.h"
 #include "level/GameManager.h"
 #include "people/DropOffRing.h"
 #include "people/ManWaiting.h"
@@ -47,6 +50,16 @@ bool RingColour(const DropOffRing& ring, const CollectRiders& riders, Color& out
     return true;
 }
 
+// The distance in the ground plane from p to the segment from a to b.
+float FlatDistanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
+    const float abx = b.x - a.x, abz = b.z - a.z;
+    const float len2 = abx * abx + abz * abz;
+    float t = len2 > 0 ? ((p.x - a.x) * abx + (p.z - a.z) * abz) / len2 : 0.0f;
+    t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    const Vec3 q{a.x + abx * t, 0, a.z + abz * t};
+    return FlatDistance(p, q);
+}
+
 // How close the end of a path must come to a passenger for the bus to touch it.
 constexpr float kTouchReach = 2.0f;
 
@@ -81,6 +94,8 @@ void Autopilot::resetLevel(Engine&, GameObject* bus) {
     stuckOnTarget_ = 0;
     rammed_.clear();
     ramSince_ = ramCloseAt_ = -1;
+    banana_ = nullptr;
+    bananasLeft_.clear();
     ++sum_.attempts;
     sum_.result = "unfinished";
 }
@@ -118,6 +133,10 @@ void Autopilot::Step(Engine& e) {
     if (e.timeScale() == 0) {
         setStick(e, 0, 0);
         UISystem::PressByName(e, "WantedTutOkButton");
+        return;
+    }
+    if (missionChores(e)) {
+        setStick(e, 0, 0);
         return;
     }
     if (GameManager::LevelPassed) {
@@ -208,7 +227,72 @@ void Autopilot::drive(Engine& e, GameObject* bus, CollectRiders& riders) {
         setStick(e, 0, 0);
         return;
     }
+    if (GameObject* b = bananaOnTheWay(e, pos, t->position())) {
+        steerTo(e, pos, b->position());
+        return;
+    }
     steerTo(e, pos, t->position());
+}
+
+bool Autopilot::missionChores(Engine& e) {
+    GameObject* panel = e.Find("MissionPanel");
+    if (panel) {
+        if (!GameManager::GameStarted)
+            for (int k = 1; k <= 4; ++k)
+                if (UISystem::PressByName(e, "MissionCollectBUtton" + std::to_string(k))) return true;
+        return UISystem::PressByName(e, "CloseMissionsButton");
+    }
+    if (GameManager::GameStarted) return false;
+    // A reward waits when a mission's count has reached its requirement.
+    const bool due = (MissionsManager::TreesRequired > 0 && MissionsManager::TreesMissionCount >= MissionsManager::TreesRequired) ||
+                     (MissionsManager::CopsRequired > 0 && MissionsManager::CopsMissionCount >= MissionsManager::CopsRequired) ||
+                     (MissionsManager::WashRequired > 0 && MissionsManager::WashMissionCount >= MissionsManager::WashRequired) ||
+                     (MissionsManager::BananaRequired > 0 &&
+                      MissionsManager::BananaMissionCount >= MissionsManager::BananaRequired);
+    return due && UISystem::PressByName(e, "MissionAccessButton");
+}
+
+GameObject* Autopilot::bananaOnTheWay(Engine& e, Vec3 from, Vec3 to) {
+    const double now = e.timeExact();
+    GameObject* current = banana_.get();
+    Banana* held = current ? current->GetComponent<Banana>() : nullptr;
+    if (held && held->GetOnce == 0 && current->activeInHierarchy()) {
+        if (now - bananaSince_ <= s_.bananaGiveUp) return current;
+        bananasLeft_.push_back(banana_);
+    }
+    banana_ = nullptr;
+    const float direct = FlatDistance(from, to);
+    GameObject* best = nullptr;
+    float bestDetour = s_.bananaDetour;
+    for (Banana* b : e.FindObjectsOfType<Banana>()) {
+        GameObject* o = b->gameObject();
+        if (b->GetOnce != 0) continue;
+        if (std::any_of(bananasLeft_.begin(), bananasLeft_.end(), [&](const Ref<GameObject>& r) { return r.get() == o; }))
+            continue;
+        const Vec3 p = o->position();
+        if (FlatDistance(from, p) > s_.bananaReach) continue;
+        const float detour = FlatDistance(from, p) + FlatDistance(p, to) - direct;
+        if (detour > bestDetour) continue;
+        // A careful driver: no banana whose way passes close to something breakable (a tree).
+        bool clear = true;
+        for (ExplodeMesh* x : e.FindObjectsOfType<ExplodeMesh>())
+            if (FlatDistanceToSegment(x->gameObject()->position(), from, p) < s_.bananaClearance) {
+                clear = false;
+                break;
+            }
+        if (!clear) continue;
+        NavPath path;
+        if (!Navigation::Of(e).CalculatePath(from, p, path) || path.corners.empty() ||
+            FlatDistance(path.corners.back(), p) > kTouchReach)
+            continue;
+        best = o;
+        bestDetour = detour;
+    }
+    if (best) {
+        banana_ = best;
+        bananaSince_ = now;
+    }
+    return best;
 }
 
 bool Autopilot::choosePassenger(Engine& e, Vec3 from) {
@@ -404,8 +488,10 @@ Vec3 Autopilot::avoidObstacles(Engine& e, Vec3 from, Vec3 dir) const {
         obstacles.push_back({car->position(), kCarClearance});
         obstacles.push_back({car->position() + car->forward() * kCarLead, kCarClearance});
     };
-    for (MoveToWaypoint* car : e.FindObjectsOfType<MoveToWaypoint>()) addCar(car->gameObject());
-    for (GameObject* chaser : e.FindGameObjectsWithTag("cop")) addCar(chaser);
+    if (s_.avoidPolice) {
+        for (MoveToWaypoint* car : e.FindObjectsOfType<MoveToWaypoint>()) addCar(car->gameObject());
+        for (GameObject* chaser : e.FindGameObjectsWithTag("cop")) addCar(chaser);
+    }
     if (!s_.reckless) {
         for (GameObject* t : StandingTrees(e)) obstacles.push_back({t->position(), kTreeClearance});
         // People on foot: striking a walker is an offence, and so is a burst of the chaser the

@@ -45,7 +45,15 @@ public:
         int washAtChasers = 2;          // CPICops::WantedProgress that sends it to the car wash
         float ramReach = 14.0f;         // trees this close are rammed
         float ramGiveUpSeconds = 4.0f;  // a tree not touched by then is left
-        float lookAhead = 9.0f;         // obstacles this far ahead are steered round
+        float lookAhead = 14.0f;        // obstacles this far ahead are steered round
+        bool avoidPolice = true;        // steer round patrol cars and chasers (off: only the paths)
+        // Bananas: one this close to the bus whose detour adds at most bananaDetour to the way,
+        // with nothing breakable near the straight way to it, is driven through first; one not
+        // reached within bananaGiveUp seconds is left alone.
+        float bananaReach = 22.0f;
+        float bananaDetour = 12.0f;
+        float bananaGiveUp = 6.0f;
+        float bananaClearance = 1.5f;   // no breakable object this close to the way to a banana
     };
 
     // What the run came to, filled while it plays.
@@ -119,6 +127,15 @@ private:
     std::vector<Ref<GameObject>> rammed_;
     double ramSince_ = -1;
     double ramCloseAt_ = -1;
+
+    // Missions: before the start tap it opens the panel and collects what waits, and it closes
+    // the panel whenever it is open. True when it pressed something this frame.
+    bool missionChores(Engine& e);
+    // An untaken banana near the way from `from` to `to`, or nullptr.
+    GameObject* bananaOnTheWay(Engine& e, Vec3 from, Vec3 to);
+    Ref<GameObject> banana_;     // the banana it is driving through
+    double bananaSince_ = -1;
+    std::vector<Ref<GameObject>> bananasLeft_;  // bananas it gave up on
 };
 
 }  // namespace bl

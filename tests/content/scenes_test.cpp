@@ -318,6 +318,50 @@ TEST_P(WorldScene, BuildingsAreSolidAndTreesBreakable) {
     }
 }
 
+TEST_P(WorldScene, OnlyTreesBreakAndTheBananasAndMissionPanelAreWired) {
+    if (Has("ExplodeMesh")) {
+        for (auto& t : Descendant(Root(eng, "Town"), "Trees")->children()) {
+            EXPECT_EQ(Field(t.get(), "ExplodeMesh", "ItsATree"), true) << t->name();
+            EXPECT_EQ(Field(t.get(), "ExplodeMesh", "ItsACopCar"), false) << t->name();
+            EXPECT_EQ(Field(t.get(), "ExplodeMesh", "RaiseWantedLevel"), true) << t->name();
+        }
+        // Patrol and map police cars cannot be smashed.
+        for (const char* group : {"MapPolice1", "MapPolice2", "MapPolice3", "StandardCops"})
+            for (auto& car : eng.Find(group, true)->children()) EXPECT_TRUE(Field(car.get(), "ExplodeMesh", "CanPop").is_null()) << group;
+    }
+    GameObject* bananas = eng.Find("Bananas", true);
+    ASSERT_TRUE(bananas);
+    if (Has("BananaRandom")) {
+        EXPECT_EQ(Field(bananas, "BananaRandom", "BananasAllowed"), 6);
+        EXPECT_EQ(Field(bananas, "BananaRandom", "gameObjects").size(), bananas->childCount());
+    }
+    if (Has("Banana")) {
+        const TypeInfo* animator = Registry::get().find("Animator");
+        for (auto& b : bananas->children()) {
+            EXPECT_EQ(Field(b.get(), "Banana", "InnerBanana"), "InnerBanana") << b->name();
+            Component* a = animator ? b->GetComponent(*animator) : nullptr;
+            ASSERT_TRUE(a) << b->name();
+            EXPECT_FALSE(a->enabled()) << "the pick-up animation waits for the bus";
+        }
+    }
+    if (Has("MissionsManager")) {
+        GameObject* flow = Root(eng, "LevelFlow");
+        // One cash label, shared with the level loop (a mission reward stands after a loss).
+        EXPECT_EQ(Field(flow, "MissionsManager", "MoneyTotal"), Field(flow, "GameManager", "MoneyTotal"));
+        int labels = 0;
+        Walk(flow, [&](GameObject* o) { labels += o->name() == "MoneyTotal"; });
+        EXPECT_EQ(labels, 1);
+        for (int k = 1; k <= 4; ++k) {
+            const std::string n = std::to_string(k);
+            GameObject* button = Descendant(flow, "MissionCollectBUtton" + n);
+            ASSERT_TRUE(button);
+            EXPECT_EQ(Field(button, "Button", "operation"), "CollectMission" + n);
+            EXPECT_EQ(Field(flow, "MissionsManager", "MissionCollectBUtton" + n), "MissionCollectBUtton" + n);
+            EXPECT_EQ(Field(flow, "MissionsManager", "ProgBar" + n), "ProgBar" + n);
+        }
+    }
+}
+
 TEST_P(WorldScene, NavigationMeshReachesTheRingsAndEveryMarker) {
     Navigation& nav = Navigation::Of(eng);
     ASSERT_TRUE(nav.Rebuild());

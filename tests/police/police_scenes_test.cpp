@@ -130,24 +130,43 @@ TEST(RecklessAutopilot, RamsTheTreesItPassesWhereTheCarefulOneStaysClear) {
 }
 
 TEST(CarefulAutopilot, SteersRoundPatrolCars) {
-    // Every police group out on the roads of World1; count the patrol cars the bus bumps into.
-    Autopilot pilot;
-    std::vector<TreeProbe*> probes;
-    ScenarioHooks hooks;
-    hooks.afterLoad = [&](Engine& e) {
-        for (const char* g : {"MapPolice1", "MapPolice2", "MapPolice3"}) {
-            GameObject* group = e.Find(g, true);
-            group->SetActive(true);
-            for (auto& car : group->children()) probes.push_back(Add<TreeProbe>(e, car.get()));
-        }
+    // Every police group parked on the roads of World1; count the patrol cars the bus bumps
+    // into, side by side with the same runs steering by the paths alone. (Which cars a run meets
+    // depends on every draw of the level, so the count itself moves with the content.)
+    auto bumpsWith = [](bool avoid, int seed) {
+        Autopilot::Settings st;
+        st.avoidPolice = avoid;
+        Autopilot pilot(st);
+        std::vector<TreeProbe*> probes;
+        ScenarioHooks hooks;
+        hooks.afterLoad = [&](Engine& e) {
+            for (const char* g : {"MapPolice1", "MapPolice2", "MapPolice3"}) {
+                GameObject* group = e.Find(g, true);
+                group->SetActive(true);
+                for (auto& car : group->children()) {
+                    // Parked where they start: a bump is then the bus driving into a car, not a
+                    // car driving into the bus from behind.
+                    car->GetComponent<MoveToWaypoint>()->policeDriveSpeed = 0;
+                    probes.push_back(Add<TreeProbe>(e, car.get()));
+                }
+            }
+        };
+        hooks.beforeFrame = [&](Engine& e) { pilot.Step(e); };
+        Json script = Script({"World1", 1, 4}, 60 * 60);
+        script["seed"] = seed;
+        ScenarioResult r = RunScenario(script, BUSLOAD_ASSETS_DIR, hooks);
+        EXPECT_TRUE(r.ok) << r.error;
+        int bumps = 0;
+        for (TreeProbe* p : probes) bumps += p->hits;
+        return bumps;
     };
-    hooks.beforeFrame = [&](Engine& e) { pilot.Step(e); };
-    ScenarioResult r = RunScenario(Script({"World1", 1, 4}, 60 * 120), BUSLOAD_ASSETS_DIR, hooks);
-    ASSERT_TRUE(r.ok) << r.error;
-    int bumps = 0;
-    for (TreeProbe* p : probes) bumps += p->hits;
-    std::printf("patrol cars bumped: %d (%s)\n", bumps, pilot.SummaryLine().c_str());
-    EXPECT_LE(bumps, 1);
+    int careful = 0, plain = 0;
+    for (int seed : {1, 2, 3, 4}) {
+        careful += bumpsWith(true, seed);
+        plain += bumpsWith(false, seed);
+    }
+    std::printf("patrol cars bumped in four minutes: %d steering round them, %d by the paths alone\n", careful, plain);
+    EXPECT_LT(careful, plain);
 }
 
 TEST(PatrolCars, RoamTheWaypointGraphOfWorldOne) {

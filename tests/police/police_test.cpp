@@ -10,6 +10,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/LineRenderer.h"
 #include "officer_fixture.h"
+#include "effects/ExplodeMesh.h"
 
 namespace bl::test {
 namespace {
@@ -58,20 +59,16 @@ TEST(Chaser, HuntsTheBusCatchesItReleasesItsOfficersAndArmsOnlyAfterEightTenths)
 }
 
 TEST(Chaser, ArmingMakesItsBurstPoppable) {
-    const TypeInfo* burst = Registry::get().find("ExplodeMesh");
-    if (!burst) GTEST_SKIP() << "no burst behaviour in this build";
     PoliceTown t;
     navDest* nd = t.chaser({0, 0, 25}, 0);
-    Component* c = t.eng.AddComponent(nd->gameObject(), *burst);
-    DumpCtx ctx{[](const GameObject*) { return Json(); }};
-    const FieldDesc* canPop = burst->findField("CanPop");
-    ASSERT_NE(canPop, nullptr);
+    auto* burst = static_cast<ExplodeMesh*>(t.eng.AddComponent(nd->gameObject(), ExplodeMesh::StaticType()));
+    burst->CanPop = false;  // as on the chaser template
     t.frames(1);
     nd->OnTriggerEnter(BusCollider(t));
-    EXPECT_EQ(canPop->write(*c, ctx), Json(false)) << "the catch does not arm";
+    EXPECT_FALSE(burst->CanPop) << "the catch does not arm";
     t.advance(0.81f);
     nd->OnTriggerEnter(BusCollider(t));
-    EXPECT_EQ(canPop->write(*c, ctx), Json(true));
+    EXPECT_TRUE(burst->CanPop);
 }
 
 TEST(Chaser, ALostOrWonLevelStopsTheHunt) {
@@ -287,7 +284,8 @@ TEST(ChaserTemplate, CatchesTheBusAndItsOfficersShootItDown) {
 }
 
 // The arming touch on the real template, by driving: once the body is solid only the catch
-// volume can notice the bus, which backs off and comes back.
+// volume can notice the bus, which backs off and comes back; driving on into the armed car
+// bursts it.
 TEST(ChaserTemplate, ArmsWhenTheBusBacksOffAndRamsItAgain) {
     PoliceTown t;
     GameObject* car = t.eng.Instantiate(t.eng.Template("templates/police/PoliceNavigator.json"), {0, 0, -10}, Quat::identity());
@@ -299,9 +297,10 @@ TEST(ChaserTemplate, ArmsWhenTheBusBacksOffAndRamsItAgain) {
     const Vec3 away = (t.bus->position() - carAt).normalized();
     t.drive(carAt + away * 8, 8, 1.0f);
     EXPECT_EQ(nd->DoOnce, 1);
+    Ref<GameObject> chaser = car;
     t.drive(carAt, 8, 1.5f);
-    EXPECT_EQ(nd->DoOnce, 2) << "the touch after 0.8 s arms the car";
-    EXPECT_GT(Distance(t.bus->position(), carAt), 2.0f) << "the solid body stops the bus";
+    EXPECT_FALSE(chaser) << "the touch after 0.8 s arms the car, and the bus's push into its solid body bursts it";
+    EXPECT_GT(t.eng.CountWithTag("cube"), 0u);
 }
 
 // Running an officer of the real template over: the bus reaches its trigger before its mover

@@ -2,12 +2,13 @@
 // The floating on-screen joystick. In the PreFrame phase (after the user interface has taken
 // its presses, before the frame hooks) it writes the virtual axes "Horizontal" and "Vertical"
 // in [-1, 1]:
-//  - A pointer press that does not land on a button places the stick's centre under the
+//  - A pointer press that lands on no button or panel places the stick's centre under the
 //    pointer; while the pointer stays held, the offset from that centre divided by `radius`
 //    (screen pixels) gives the axes, clamped to length 1 (full deflection at the radius and
 //    beyond). An offset shorter than deadZone x radius gives 0 on both axes. Releasing the
 //    pointer centres the stick (both axes 0).
-//  - A press that started on a button never moves the stick, however it is dragged.
+//  - A press that started on a button or on a panel (UISystem::pressOnUI) never moves the
+//    stick, however it is dragged.
 //  - Keyboard: right/d minus left/a on "Horizontal", up/w minus down/s on "Vertical". On an
 //    axis where a key is held the keyboard's value is used instead of the stick's.
 //  - Input::axisOverride (scripts, autopilots) wins over both: Input::GetAxis reads it first.

@@ -36,6 +36,11 @@ void walk(const GameObject* o, float w, float h, float x, float y, const GameObj
 }  // namespace
 
 Button* UISystem::HitTest(Engine& engine, float x, float y) {
+    bool covered = false;
+    return HitTest(engine, x, y, covered);
+}
+
+Button* UISystem::HitTest(Engine& engine, float x, float y, bool& covered) {
     std::vector<Canvas*> canvases;
     for (Canvas* c : engine.FindObjectsOfType<Canvas>())
         if (!c->gameObject()->parent() || !UIRect::CanvasOf(c->gameObject()->parent())) canvases.push_back(c);
@@ -48,6 +53,7 @@ Button* UISystem::HitTest(Engine& engine, float x, float y) {
         walk(c->gameObject(), w, h, x, y, hit);
         if (hit) top = hit;
     }
+    covered = top != nullptr;
     // The button the top-most target belongs to, up to its canvas.
     for (const GameObject* o = top; o; o = o->parent()) {
         if (auto* b = o->GetComponent<Button>())
@@ -71,8 +77,11 @@ void UISystem::PreFrame(Engine& engine, float) {
     if (in.pointerDown) {
         if (Button* h = held_.get()) h->setHeld(false);
         held_ = nullptr;
-        Button* b = HitTest(engine, in.pointerX, in.pointerY);
-        pressOnUI_ = b != nullptr;
+        bool covered = false;
+        Button* b = HitTest(engine, in.pointerX, in.pointerY, covered);
+        // A press on a button, or one a panel swallows, belongs to the interface: an open panel
+        // keeps the finger from steering underneath it.
+        pressOnUI_ = covered;
         if (b) {
             held_ = b;
             b->setHeld(b->interactable);

@@ -7,8 +7,8 @@
 // children after their parent) are on top. Press targets are active enabled Buttons and active
 // enabled Images with raycastTarget. If the top-most target is a button or lies inside one
 // (its icon, its label's image), that button is pressed; an image that belongs to no button
-// (a panel) swallows the press. A press that started on a button belongs to the user interface
-// until the pointer is released: the joystick ignores it.
+// (a panel) swallows the press. A press that started on a button or on such a panel belongs to
+// the user interface until the pointer is released: the joystick ignores it.
 #include <string>
 #include <vector>
 
@@ -27,13 +27,15 @@ public:
 
     // The button a press at this screen point would reach (nullptr: none, or covered by a panel).
     static Button* HitTest(Engine& engine, float x, float y);
+    // The same; `covered` tells whether any press target (a button or a panel) lies under the point.
+    static Button* HitTest(Engine& engine, float x, float y, bool& covered);
     // Presses whatever a tap at this point would press; false when no button took it.
     static bool PressAt(Engine& engine, float x, float y);
     // Presses the first active button on the active object of that name; false when there is
     // none or it is not interactable.
     static bool PressByName(Engine& engine, const std::string& objectName);
 
-    // True from a pointer-down that landed on a button until the pointer is released.
+    // True from a pointer-down that landed on a button or a panel until the pointer is released.
     bool pressOnUI() const { return pressOnUI_; }
 
 private:

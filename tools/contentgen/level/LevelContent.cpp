@@ -259,6 +259,132 @@ SceneObject WorldStrip() {
     return strip;
 }
 
+// ---- Missions ----
+
+const Color kAlert = Hex("#ff3b30");
+const Color kMission = Hex("#7b5cff");
+
+// A control on its own object that shows or hides one panel (PanelSwitch on the same object).
+SceneObject PanelSwitchButton(SceneObject b, const std::string& id, const std::string& panel, const std::string& op) {
+    b.id(id);
+    b.component("PanelSwitch", {{"Panel", Ref(panel)}});
+    b.component("Button", {{"target", Ref(id)}, {"component", "PanelSwitch"}, {"operation", op}});
+    return b;
+}
+
+// The button before the start tap that opens the mission panel; it pulses (its animator, which
+// the missions enable while a reward waits) and carries the alert mark.
+SceneObject MissionAccessButton() {
+    SceneObject b = At("MissionAccessButton", 0, 0, 40, 60, 200, 200);
+    Img(b, kMission, "shape:rounded", true);
+    Json pulse = {{"name", "Pulse"},
+                  {"default", true},
+                  {"clip",
+                   {{"length", 0.8},
+                    {"loop", true},
+                    {"tracks", {Track("", "scale", {Key(0, {1, 1, 1}), Key(0.4f, {1.15f, 1.15f, 1}), Key(0.8f, {1, 1, 1})})}}}}};
+    b.component("Animator", {{"controller", Controller({pulse})}}, false);
+    SceneObject label = Fill("MissionAccessLabel");
+    Label(label, "MISSIONS", 34);
+    SceneObject icon = Ui("MissionAlertIcon", 1, 1, 1, 1, 0.5f, 0.5f, -14, -14, 76, 76);
+    icon.id("missionAlertIcon").active(false);
+    Img(icon, kAlert, "shape:circle");
+    SceneObject mark = Fill("MissionAlertMark");
+    Label(mark, "!", 56);
+    icon.child(mark);
+    b.child(label).child(icon);
+    return PanelSwitchButton(b, "missionAccessButton", "missionPanel", "ShowPanel");
+}
+
+// The same during play, below the cash, shown by the missions only while a level is played.
+SceneObject MissionAccessButtonInGame() {
+    SceneObject b = At("MissionAccessButtonInGame", 0, 1, 30, -330, 150, 150);
+    b.active(false);
+    Img(b, kMission, "shape:rounded", true);
+    SceneObject label = Fill("MissionInGameLabel");
+    Label(label, "MISSIONS", 26);
+    b.child(label);
+    return PanelSwitchButton(b, "missionAccessButtonInGame", "missionPanel", "ShowPanel");
+}
+
+// One mission row: its text and progress bar on the left, the reward on the right, where the
+// collect button appears (beneath the reward labels, which take no presses) once it is complete.
+SceneObject MissionRow(int k, float y) {
+    const std::string n = std::to_string(k);
+    SceneObject row = At("MissionRow" + n, 0.5f, 1, 0, y, 860, 200);
+    Img(row, kPanel, "shape:rounded");
+    SceneObject text = Ui("MissionTextMission" + n, 0, 1, 0, 1, 0, 1, 30, -26, 560, 70);
+    text.id("missionText" + n);
+    Label(text, "", 36, kWhite, true, "left");
+    SceneObject back = Ui("ProgBarBack" + n, 0, 0, 0, 0, 0, 0, 30, 34, 540, 54);
+    Img(back, kBarBack, "shape:rounded");
+    SceneObject bar = Fill("ProgBar" + n, 6);
+    bar.id("progBar" + n);
+    bar.component("Image", {{"color", Col(kGold)},
+                            {"sprite", "shape:rounded"},
+                            {"fillMethod", "horizontal"},
+                            {"fillAmount", 0},
+                            {"raycastTarget", false}});
+    back.child(bar);
+    SceneObject reward = Ui("RewardBox" + n, 1, 0.5f, 1, 0.5f, 1, 0.5f, -20, 0, 240, 170);
+    Img(reward, kBarBack, "shape:rounded");
+    SceneObject collect = Fill("MissionCollectBUtton" + n);
+    collect.id("missionCollect" + n).active(false);
+    Img(collect, kGreen, "shape:rounded", true);
+    collect.component("Button", {{"target", Ref("levelFlow")}, {"component", "MissionsManager"}, {"operation", "CollectMission" + n}});
+    SceneObject over = Ui("RewardTextMission" + n, 0, 1, 1, 1, 0.5f, 1, 0, -14, 0, 54);
+    over.id("rewardText" + n);
+    Label(over, "REWARD", 32);
+    SceneObject cash = Ui("CashTextMission" + n, 0, 0, 1, 0, 0.5f, 0, 0, 14, 0, 84);
+    cash.id("cashText" + n);
+    Label(cash, "$0", 58, kGold);
+    reward.child(collect).child(over).child(cash);
+    row.child(text).child(back).child(reward);
+    return row;
+}
+
+SceneObject MissionPanel() {
+    SceneObject p = Fill("MissionPanel");
+    p.id("missionPanel").active(false);
+    Img(p, kDim, "", true);  // swallows presses meant for the start control and the joystick
+    // Short enough (1040) to fit a landscape screen whole.
+    SceneObject win = At("MissionWindow", 0.5f, 0.5f, 0, 0, 940, 1040);
+    Img(win, kPanelSolid, "shape:rounded", true);
+    win.child(TextObj("MissionsTitle", 0.5f, 1, 0, -24, 700, 90, "MISSIONS", 64));
+    for (int k = 1; k <= 4; ++k) win.child(MissionRow(k, -130 - 215 * static_cast<float>(k - 1)));
+    SceneObject close = At("CloseMissionsButton", 1, 1, -20, -20, 100, 100);
+    Img(close, kRed, "shape:rounded", true);
+    SceneObject x = Fill("CloseMissionsLabel");
+    Label(x, "X", 60);
+    close.child(x);
+    win.child(PanelSwitchButton(close, "closeMissionsButton", "missionPanel", "HidePanel"));
+    p.child(win);
+    return p;
+}
+
+// The announcement of a completed mission: it slides in from the right when activated, stays a
+// moment, slides out and switches itself off.
+SceneObject MissionSlideIn() {
+    SceneObject s = At("MissionSlideIn", 0.5f, 1, 0, -420, 900, 170);
+    s.id("missionSlideIn").active(false);
+    Img(s, kMission, "shape:rounded");
+    s.child(TextObj("MissionSlideInTitle", 0.5f, 1, 0, -14, 860, 60, "MISSION COMPLETE!", 40, kGold));
+    SceneObject msg = Ui("SlideInMessage", 0, 0, 1, 0, 0.5f, 0, 0, 18, -40, 80);
+    msg.id("slideInMessage");
+    Label(msg, "", 48);
+    s.child(msg);
+    Json slide = {{"name", "SlideIn"},
+                  {"default", true},
+                  {"clip",
+                   {{"length", 3.0},
+                    {"tracks",
+                     {Track("", "anchoredPosition",
+                            {Key(0, {1100, -420}), Key(0.35f, {0, -420}), Key(2.6f, {0, -420}), Key(3.0f, {-1100, -420})}),
+                      Track("", "active", {Key(0, {1}), Key(3.0f, {0})})}}}}};
+    s.component("Animator", {{"controller", Controller({slide})}});
+    return s;
+}
+
 SceneObject TapStartPanel() {
     SceneObject p = Fill("TapStartPanel");
     p.id("tapStartPanel");
@@ -269,7 +395,7 @@ SceneObject TapStartPanel() {
                     {"loop", true},
                     {"tracks", {Track("", "scale", {Key(0, {1, 1, 1}), Key(0.6f, {1.08f, 1.08f, 1}), Key(1.2f, {1, 1, 1})})}}}}};
     tap.component("Animator", {{"controller", Controller({pulse})}});
-    p.child(WorldStrip()).child(tap);
+    p.child(WorldStrip()).child(tap).child(MissionAccessButton());
     return p;
 }
 
@@ -447,15 +573,18 @@ SceneObject Canvas() {
     c.child(StartGameButton());
     c.child(TapStartPanel());
     c.child(BottomPanel());
+    c.child(MissionAccessButtonInGame());
     c.child(TutPanel());
     c.child(TutUpgradePanel());
     c.child(TutHand());
     c.child(UpgradesPanel());
+    c.child(MissionPanel());
     c.child(Confetti());
     c.child(ResultPanel("WinPanel", "winPanel", "LEVEL COMPLETE!", kGold, "AmountToGetTextWin", "amountWin", "+$0"));
     c.child(ResultBottom("WinPanelBottom", "winPanelBottom", "NextButton", "NextLevel", "NEXT", kGreen));
     c.child(ResultPanel("LosePanel", "losePanel", "LEVEL FAILED", kRed, "AmountToGetTextLose", "amountLose", "+$100"));
     c.child(ResultBottom("LosePanelBottom", "losePanelBottom", "RetryButton", "RestartGame", "RETRY", kGold));
+    c.child(MissionSlideIn());
     c.child(WantedPanelTut());  // over everything: the game is frozen until it is dismissed
     return c;
 }
@@ -464,6 +593,25 @@ Json WorldImages() {
     Json a = Json::array();
     for (int i = 0; i <= 6; ++i) a.push_back("WorldPicture" + std::to_string(i));
     return a;
+}
+
+// The missions' references into the canvas; the cash label is the one of GameManager.
+Json MissionsFields() {
+    Json f = {{"ShowMissionSlideIn", Ref("missionSlideIn")}, {"SlideInMessage", Ref("slideInMessage")}};
+    for (int k = 1; k <= 4; ++k) {
+        const std::string n = std::to_string(k);
+        f["MissionCollectBUtton" + n] = Ref("missionCollect" + n);
+        f["RewardTextMission" + n] = Ref("rewardText" + n);
+        f["MissionTextMission" + n] = Ref("missionText" + n);
+        f["CashTextMission" + n] = Ref("cashText" + n);
+    }
+    f["MissionAccessButton"] = Ref("missionAccessButton");
+    f["MissionAlertIcon"] = Ref("missionAlertIcon");
+    f["MissionPanel"] = Ref("missionPanel");
+    f["MissionAccessButtonInGame"] = Ref("missionAccessButtonInGame");
+    for (int k = 1; k <= 4; ++k) f["ProgBar" + std::to_string(k)] = Ref("progBar" + std::to_string(k));
+    f["MoneyTotal"] = Ref("moneyTotal");
+    return f;
 }
 
 SceneObject LevelFlow() {
@@ -510,13 +658,27 @@ SceneObject LevelFlow() {
                                 {"CurrentHave", Ref("moneyTotal")},
                                 {"AmountToGetTextWin", Ref("amountWin")},
                                 {"AmountToGetTextLose", Ref("amountLose")}});
+    root.component("MissionsManager", MissionsFields());
     root.child(Canvas());
     return root;
 }
 
+// The face that pops up over a burst: a copy is placed at the burst's x and z and the
+// template's own height, pops and rises for half a second and removes itself (KillOff).
 SceneObject Emoji(const std::string& name, const std::string& sprite) {
     SceneObject e(name);
-    e.component("SpriteRenderer", {{"sprite", sprite}});
+    e.at({0, 7, 0});
+    SceneObject face("Face");
+    face.scale(2.5f).component("SpriteRenderer", {{"sprite", sprite}});
+    Json pop = {{"name", "Pop"},
+                {"default", true},
+                {"clip",
+                 {{"length", 0.5},
+                  {"tracks",
+                   {Track("Face", "position", {Key(0, {0, 0, 0}), Key(0.5f, {0, 1.5f, 0})}),
+                    Track("Face", "scale", {Key(0, {0.5f, 0.5f, 0.5f}), Key(0.15f, {3, 3, 3}), Key(0.5f, {2.5f, 2.5f, 2.5f})})}}}}};
+    e.component("Animator", {{"controller", Controller({pop})}}).component("KillOff");
+    e.child(face);
     return e;
 }
 

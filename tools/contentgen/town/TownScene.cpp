@@ -340,12 +340,7 @@ SceneObject TownScene::policeCar(const std::string& id, bl::Vec3 position, float
         car.component("MoveToWaypoint", {{"AlertRadius1", Ref(id + "/AlertRadius1")},
                                          {"AlertRadius2", Ref(id + "/AlertRadius2")},
                                          {"AlertRadius3", Ref(id + "/AlertRadius3")}});
-    if (Has("ExplodeMesh"))
-        car.component("ExplodeMesh", {{"cubeMaterial", "default"},
-                                      {"CubeColor", Col(Hex("#f4f6f8"))},
-                                      {"ItsATree", false},
-                                      {"ItsACopCar", true},
-                                      {"RaiseWantedLevel", true}});
+    // Patrol and map police cars cannot be smashed; only the chaser template carries a burst.
     return car;
 }
 
