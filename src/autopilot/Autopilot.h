@@ -38,6 +38,7 @@ public:
         float backOffSeconds = 0.6f;
         int stuckTriesPerTarget = 3;    // back-offs on the way to one passenger before trying another
         float avoidSeconds = 20.0f;     // how long such a passenger is left alone
+        float rivalClearance = 12.0f;   // keep this far from a rival that would win a clash
     };
 
     // What the run came to, filled while it plays.
@@ -53,6 +54,12 @@ public:
 
     Autopilot() : Autopilot(Settings{}) {}
     explicit Autopilot(Settings s) : s_(s) {}
+
+    // Rival buses: a clash empties the bus when the rival carries more (or as many, when the bus
+    // carries anything). Bends the heading `dir` away from every such rival nearer than
+    // `clearance`, the more the nearer; others are ignored. `rivals`: position and load.
+    static Vec3 SteerClearOfRivals(Vec3 from, Vec3 dir, int carried, const std::vector<std::pair<Vec3, int>>& rivals,
+                                   float clearance);
 
     // One look and answer; call before every frame.
     void Step(Engine& e);
@@ -74,6 +81,7 @@ private:
     GameObject* chooseRing(Engine& e, const CollectRiders& riders) const;
     void steerTo(Engine& e, Vec3 from, Vec3 to);
     void setStick(Engine& e, float h, float v);
+    Vec3 avoidRivals(Engine& e, Vec3 from, Vec3 dir, int carried) const;
     void record(Engine& e);
 
     Settings s_;
