@@ -8,7 +8,9 @@
 #include <map>
 #include <set>
 
+#include "autopilot/Autopilot.h"
 #include "bus/CollectRiders.h"
+#include "effects/MaterialEmissionTransition.h"
 #include "level/GameManager.h"
 #include "people/RunToDestination.h"
 #include "platform/Engine.h"
@@ -120,6 +122,68 @@ TEST(RivalsOnLevelThree, SameSeedSameDump) {
     ScenarioResult b = RunScenario(LevelThree(5, steps), BUSLOAD_ASSETS_DIR);
     ASSERT_TRUE(a.ok && b.ok);
     EXPECT_EQ(a.dump.dump(), b.dump.dump());
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+// The autopilot gathers a load, then the stick is held toward the nearest rival until the two
+// meet: the clash moves passengers by the rule (the emptier bus loses all, equal loads both).
+TEST(RivalsOnLevelThree, SteeringIntoARivalClashesByTheRule) {
+    Autopilot pilot;
+    struct Seen {
+        int player = -1, rival = -1, playerAfter = -1, rivalAfter = -1;
+        bool flashed = false;
+    } seen;
+    std::map<const AiPlayerController*, int> cool;
+    int lastPlayer = 0;
+    std::map<const AiPlayerController*, int> lastRival;
+    ScenarioHooks hooks;
+    hooks.beforeFrame = [&](Engine& e) {
+        GameObject* bus = e.Find("PlayerBus");
+        const CollectRiders* mine = bus ? bus->GetComponent<CollectRiders>() : nullptr;
+        for (AiPlayerController* c : e.FindObjectsOfType<AiPlayerController>()) {
+            if (seen.player < 0 && c->WhiteMenPopOnce == 1 && cool[c] == 0) {
+                seen = {lastPlayer, lastRival[c], mine->Collected, c->GetComponent<CollectRiders>()->Collected,
+                        c->AnimatedChild->GetComponent<MaterialEmissionTransition>()->HasBeenHit};
+            }
+            cool[c] = c->WhiteMenPopOnce;
+            lastRival[c] = c->GetComponent<CollectRiders>()->Collected;
+        }
+        if (mine) lastPlayer = mine->Collected;
+        if (!GameManager::GameStarted || !mine || mine->Collected < 6) {
+            pilot.Step(e);
+            return;
+        }
+        GameObject* nearest = nullptr;
+        for (GameObject* o : e.FindGameObjectsWithTag("AiBus"))
+            if (!nearest || Distance(o->position(), bus->position()) < Distance(nearest->position(), bus->position())) nearest = o;
+        Vec3 d = nearest->position() - bus->position();
+        d.y = 0;
+        d = d.normalized();
+        e.input().axisOverride["Horizontal"] = d.x;
+        e.input().axisOverride["Vertical"] = d.z;
+    };
+    Json steps = Json::array({{{"until", "GameManager.LevelFailed"}, {"maxFrames", 30 * 120}}});
+    ScenarioResult r = RunScenario(LevelThree(2, steps), BUSLOAD_ASSETS_DIR, hooks);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_GE(seen.player, 0) << "the buses met";
+    std::printf("clash: player %d, rival %d -> player %d, rival %d\n", seen.player, seen.rival, seen.playerAfter, seen.rivalAfter);
+    if (seen.player > seen.rival) {
+        EXPECT_EQ(seen.playerAfter, seen.player);
+        EXPECT_EQ(seen.rivalAfter, 0);
+        EXPECT_TRUE(seen.flashed);
+    } else if (seen.player < seen.rival) {
+        EXPECT_EQ(seen.playerAfter, 0);
+        EXPECT_EQ(seen.rivalAfter, seen.rival);
+    } else {
+        EXPECT_EQ(seen.playerAfter, 0);
+        EXPECT_EQ(seen.rivalAfter, 0);
+        EXPECT_TRUE(seen.flashed);
+    }
 }
 
 }  // namespace
