@@ -211,22 +211,26 @@ SceneObject NameTag() {
     // Floats above the bus facing the camera; AiNames keeps that world rotation while the bus
     // turns. BusGroup is set by the scene (the rivals' group).
     SceneObject tag("NameTag");
-    tag.id("nameTag").at({0, 5.4f, 0}).euler({kCameraPitch, 0, 0});
-    tag.component("TextLabel", {{"fontSize", 120}, {"color", Col(Color::white())}, {"bold", true}});
+    tag.id("nameTag").at({0, 7.0f, 0}).euler({kCameraPitch, 0, 0});
+    tag.component("TextLabel", {{"fontSize", 120}, {"color", Col(Color::white())}, {"bold", true}, {"faceCamera", true}});
     tag.component("AiNames", {{"MyName", Ref("nameTag")}});
     return tag;
 }
 
 SceneObject BashFx() {
-    // A burst of two stars facing the camera, gone half a second later (KillOff).
+    // Copied at the rival's position (its axles), so the stars sit above the body, toward the
+    // camera; the copy removes itself half a second later (KillOff).
     SceneObject fx("BashFx");
-    fx.id("bashFx").at({0, 4.2f, 0}).euler({kCameraPitch, 0, 0}).scale(5);
-    fx.component("SpriteRenderer", {{"sprite", "shape:star"}, {"color", Col(Hex("#fff04d"))}});
+    fx.id("bashFx");
     fx.component("AudioSource", {{"clip", "synth:hit"}, {"playOnEnable", true}});
     fx.component("KillOff");
+    SceneObject stars("Stars");
+    stars.at({0, 5.2f, -1.5f}).euler({kCameraPitch, 0, 0}).scale(5);
+    stars.component("SpriteRenderer", {{"sprite", "shape:star"}, {"color", Col(Hex("#fff04d"))}});
     SceneObject core("BashCore");
     core.at({0, 0, -0.01f}).scale(0.5f).component("SpriteRenderer", {{"sprite", "shape:star"}, {"color", Col(Hex("#ff5a36"))}});
-    fx.child(core);
+    stars.child(core);
+    fx.child(stars);
     return fx;
 }
 
