@@ -34,6 +34,7 @@ using Counts = std::array<int, 3>;  // blue, orange, purple on board
 struct RivalWatch {
     int most = 0;
     int runs = 0;          // drop-off runs started
+    int arrivals = 0;      // runs that ended at their ring
     int unloads = 0;       // falls of Collected at the ring of its run
     int wrongColour = 0;   // falls that took anything but the ring's colour
     bool wasDropping = false;
@@ -78,6 +79,12 @@ TEST(RivalsOnLevelThree, FillUpDriveToTheirRingAndLetOutOnlyItsColour) {
                 ++w.runs;
                 w.ring = mv.RandomNum;
             }
+            const bool clashNow = o->GetComponent<AiPlayerController>()->WhiteMenPopOnce != 0;
+            if (!mv.DroppingOff && w.wasDropping && !clashNow) {
+                // The run ended without a clash: within 1 of its ring, height included.
+                const char* const ringNames[3] = {"DropCircleBlue", "DropCircleOrange", "DropCirclePurple"};
+                w.arrivals += Distance(e.Find(ringNames[w.ring])->position(), o->position()) < 1.5f;
+            }
             w.wasDropping = mv.DroppingOff;
             Counts now{};
             if (!Tally(cr, now)) continue;
@@ -109,9 +116,10 @@ TEST(RivalsOnLevelThree, FillUpDriveToTheirRingAndLetOutOnlyItsColour) {
     for (auto& [name, w] : watch) {
         EXPECT_GE(w.most, AiMovementConttroller::kDropOffLoad) << name;
         EXPECT_GE(w.runs, 1) << name;
+        EXPECT_GE(w.arrivals, 1) << name << " reached the ring of a run";
         EXPECT_GE(w.unloads, 1) << name;
         EXPECT_EQ(w.wrongColour, 0) << name << " let out passengers of another ring's colour";
-        std::printf("%s: most %d, runs %d, unloads %d\n", name.c_str(), w.most, w.runs, w.unloads);
+        std::printf("%s: most %d, runs %d, arrivals %d, unloads %d\n", name.c_str(), w.most, w.runs, w.arrivals, w.unloads);
     }
     EXPECT_EQ(runners, ringColourLost) << "one runner per passenger let out";
 }
