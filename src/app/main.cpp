@@ -13,6 +13,7 @@
 
 #include "autopilot/Autopilot.h"
 #include "platform/Engine.h"
+#include "platform/JsonRead.h"
 #include "platform/Scenario.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
@@ -21,6 +22,8 @@
 #endif
 
 namespace {
+
+constexpr int64_t kMaxFrames = 100000000;  // --frames: at most about 19 days of game time
 
 struct Options {
     std::string scene;
@@ -35,6 +38,7 @@ struct Options {
     bool framesGiven = false;
     bool headless = false;
     bool autoplay = false;
+    bool reckless = false;  // the autopilot rams every tree it passes
     bool inspector = false;
     bool fullscreen = false;
     int width = 540, height = 960;
@@ -43,7 +47,7 @@ struct Options {
 void usage() {
     std::puts(
         "usage: busload [--headless] [--scene NAME] [--seed N] [--frames N] [--save PATH]\n"
-        "               [--scenario SCRIPT.json [--out DUMP.json]] [--script SCRIPT.json] [--autoplay]\n"
+        "               [--scenario SCRIPT.json [--out DUMP.json]] [--script SCRIPT.json] [--autoplay [--reckless]]\n"
         "               [--screenshot FILE.png [--frames N]] [--size WxH] [--fullscreen]\n"
         "               [--inspector] [--select OBJECT]\n"
         "In the window: F1 inspector, Esc pause, F11 fullscreen, the gear (top right) for sound and haptics.");
@@ -62,13 +66,14 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--scenario" && next(v)) o.scenario = v;
         else if (a == "--out" && next(v)) o.out = v;
         else if (a == "--save" && next(v)) o.save = v;
-        else if (a == "--seed" && next(v)) o.seed = std::strtoull(v.c_str(), nullptr, 10);
-        else if (a == "--frames" && next(v)) o.frames = std::atoi(v.c_str()), o.framesGiven = true;
+        else if (a == "--seed" && next(v)) o.seed = bl::ParseSeed(v, "--seed");
+        else if (a == "--frames" && next(v)) o.frames = static_cast<int>(bl::ParseWhole(v, "--frames", 0, kMaxFrames)), o.framesGiven = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--script" && next(v)) o.script = v;
         else if (a == "--screenshot" && next(v)) o.screenshot = v;
         else if (a == "--select" && next(v)) o.select = v;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--reckless") o.reckless = true;
         else if (a == "--inspector") o.inspector = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--size" && next(v)) {
@@ -85,6 +90,32 @@ bool parse(int argc, char** argv, Options& o) {
             usage();
             return false;
         }
+    }
+    return true;
+}
+
+bl::Autopilot::Settings PilotSettings(const Options& o) {
+    bl::Autopilot::Settings s;
+    s.reckless = o.reckless;
+    return s;
+}
+
+bool parseChecked(int argc, char** argv, Options& o) {
+    try {
+        return parse(argc, argv, o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
+}
+
+// The dump file's folder must exist: a dump that cannot be written is an error, not silence.
+bool writeDump(const std::string& path, const std::string& text) {
+    std::ofstream f(path);
+    if (f) f << text << "\n";
+    if (!f) {
+        std::fprintf(stderr, "--out %s: cannot be written (does its folder exist?)\n", path.c_str());
+        return false;
     }
     return true;
 }
@@ -106,13 +137,13 @@ int runScenario(const Options& o) {
             script["scene"] = std::filesystem::absolute(besides).string();
     }
     bl::ScenarioResult r = bl::RunScenario(script);
-    std::string text = r.dump.dump(1);
-    if (o.out.empty()) {
-        std::cout << text << "\n";
-    } else {
-        std::ofstream f(o.out);
-        f << text << "\n";
+    if (r.badScript) {
+        std::fprintf(stderr, "%s: %s\n", o.scenario.c_str(), r.error.c_str());
+        return 2;
     }
+    std::string text = r.dump.dump(1);
+    if (o.out.empty()) std::cout << text << "\n";
+    else if (!writeDump(o.out, text)) return 2;
     if (!r.ok) std::fprintf(stderr, "scenario failed: %s\n", r.error.c_str());
     return r.ok ? 0 : 1;
 }
@@ -126,7 +157,7 @@ int runAutoplay(const Options& o) {
     // save the progress.
     script["steps"] = bl::Json::array({{{"until", "GameManager.LevelPassed"}, {"maxFrames", 60 * 60 * 15}},
                                         {{"frames", 150}}});
-    bl::Autopilot pilot;
+    bl::Autopilot pilot(PilotSettings(o));
     bl::ScenarioResult r = bl::RunScenario(script, "", pilot.hooks());
     if (!r.ok) {
         std::fprintf(stderr, "autoplay failed: %s\n", r.error.c_str());
@@ -136,6 +167,24 @@ int runAutoplay(const Options& o) {
     return pilot.summary().result == "won" ? 0 : 1;
 }
 
+// --scene: a build index, a scene name of the build list, or a scene file under assets/.
+std::string sceneToLoad(const bl::Engine& e, const std::string& asked) {
+    const auto& list = e.buildList();
+    if (asked.empty()) {
+        if (list.empty()) throw std::runtime_error("the build list is empty");
+        return list.front();
+    }
+    if (asked.find_first_not_of("0123456789") == std::string::npos) {
+        const int64_t i = bl::ParseWhole(asked, "--scene (a build index)", 0, static_cast<int64_t>(list.size()) - 1);
+        return list[static_cast<size_t>(i)];
+    }
+    if (e.HasScene(asked)) return asked;
+    std::string names;
+    for (const std::string& n : e.SceneNames()) names += (names.empty() ? "" : ", ") + n;
+    throw std::runtime_error("--scene " + asked + ": no such scene; the build list has " + names +
+                             " (or give a build index, or a scene file under the assets folder)");
+}
+
 int runHeadless(const Options& o) {
     bl::EngineConfig cfg;
     cfg.seed = o.seed;
@@ -143,7 +192,7 @@ int runHeadless(const Options& o) {
     e.prefs().open(o.save.empty() ? bl::PrefsStore::DefaultDataDir() + "/prefs.json" : o.save, &e.log());
     e.loadBuildList();
     try {
-        e.LoadSceneNow(o.scene.empty() ? e.buildList().at(0) : o.scene);
+        e.LoadSceneNow(sceneToLoad(e, o.scene));
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "%s\n", ex.what());
         return 1;
@@ -160,7 +209,7 @@ int runHeadless(const Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!parse(argc, argv, o)) return 2;
+    if (!parseChecked(argc, argv, o)) return 2;
     if (!o.scenario.empty()) return runScenario(o);
 #if BUSLOAD_HAS_WINDOW
     if (!o.headless && (bl::WindowApp::DisplayAvailable() || !o.screenshot.empty())) {
@@ -178,7 +227,7 @@ int main(int argc, char** argv) {
         w.fullscreen = o.fullscreen;
         w.inspector = o.inspector;
         w.autoplay = o.autoplay;
-        bl::Autopilot pilot;
+        bl::Autopilot pilot(PilotSettings(o));
         if (o.autoplay) w.beforeFrame = [&pilot](bl::Engine& e) { pilot.Step(e); };
         int code = bl::WindowApp::Run(w);
         if (code != bl::WindowApp::kNoWindow || !o.screenshot.empty()) return code;

@@ -12,6 +12,9 @@
 #include "platform/nav/Navigation.h"
 #include "platform/render/Material.h"
 #include "platform/ui/UISystem.h"
+#include "police/CPICops.h"
+#include "police/CopWash.h"
+#include "police/MoveToWaypoint.h"
 
 namespace bl {
 
@@ -75,6 +78,8 @@ void Autopilot::resetLevel(Engine&, GameObject* bus) {
     avoid_.clear();
     stuckTarget_ = nullptr;
     stuckOnTarget_ = 0;
+    rammed_.clear();
+    ramSince_ = ramCloseAt_ = -1;
     ++sum_.attempts;
     sum_.result = "unfinished";
 }
@@ -158,6 +163,16 @@ void Autopilot::drive(Engine& e, GameObject* bus, CollectRiders& riders) {
         setStick(e, 0, 0);
         watchAt_ = -1;
         return;
+    }
+
+    // The police and offences come before passengers: the wash while chased, trees when reckless.
+    if (seekCarWash(e, pos) || (s_.reckless && ramTree(e, pos))) {
+        steerTo(e, pos, target_->position());
+        return;
+    }
+    if (goal_ == Goal::Wash || goal_ == Goal::Tree) {
+        target_ = nullptr;
+        goal_ = Goal::None;
     }
 
     // How many deliveries the level still needs.
@@ -270,7 +285,7 @@ void Autopilot::steerTo(Engine& e, Vec3 from, Vec3 to) {
     }
     Vec3 dir{aim.x - from.x, 0, aim.z - from.z};
     if (dir.magnitude() < 1e-3f) dir = {to.x - from.x, 0, to.z - from.z};
-    dir = dir.normalized();
+    dir = avoidObstacles(e, from, dir.normalized());
 
     // Scraping along a wall without getting anywhere: back off at an angle for a moment.
     if (watchAt_ < 0) {
@@ -334,6 +349,106 @@ Vec3 Autopilot::avoidRivals(Engine& e, Vec3 from, Vec3 dir, int carried) const {
     for (GameObject* o : e.FindGameObjectsWithTag("AiBus"))
         if (const CollectRiders* r = o->GetComponent<CollectRiders>()) rivals.emplace_back(o->position(), r->Collected);
     return SteerClearOfRivals(from, dir, carried, rivals, s_.rivalClearance);
+}
+
+// ---- Police and offences ----
+
+namespace {
+
+// Trees of the town: the children of the object named "Trees" that are still standing.
+std::vector<GameObject*> StandingTrees(Engine& e) {
+    std::vector<GameObject*> out;
+    if (GameObject* g = e.Find("Trees"))
+        for (auto& t : g->children())
+            if (t->activeInHierarchy()) out.push_back(t.get());
+    return out;
+}
+
+// How close the bus's origin comes to a tree it drives into (half the bus and the trunk).
+constexpr float kRamReach = 4.0f;
+// Seconds it keeps pushing into a tree it reached, so the contact surely happens.
+constexpr float kRamPush = 0.5f;
+
+}  // namespace
+
+bool Autopilot::seekCarWash(Engine& e, Vec3) {
+    if (s_.reckless || CPICops::WantedProgress < s_.washAtChasers) return false;
+    CopWash* wash = e.FindObjectOfType<CopWash>();
+    if (!wash) return false;
+    target_ = wash->gameObject();
+    goal_ = Goal::Wash;
+    return true;
+}
+
+bool Autopilot::ramTree(Engine& e, Vec3 from) {
+    const double now = e.timeExact();
+    auto done = [&](const GameObject* t) {
+        for (const auto& r : rammed_)
+            if (r.get() == t) return true;
+        return false;
+    };
+    GameObject* current = goal_ == Goal::Tree ? target_.get() : nullptr;
+    if (current && (!current->activeInHierarchy() || done(current))) current = nullptr;
+    if (current) {
+        const float d = FlatDistance(from, current->position());
+        // Reached (and pushed into for a moment), or not reached in time: on to the next one.
+        if (d < kRamReach && ramCloseAt_ < 0) ramCloseAt_ = now;
+        if ((ramCloseAt_ >= 0 && now - ramCloseAt_ > kRamPush) || now - ramSince_ > s_.ramGiveUpSeconds) {
+            rammed_.push_back(current);
+            current = nullptr;
+        }
+    }
+    if (!current) {
+        float best = s_.ramReach;
+        for (GameObject* t : StandingTrees(e)) {
+            const float d = FlatDistance(from, t->position());
+            if (d < best && !done(t)) {
+                best = d;
+                current = t;
+            }
+        }
+        if (!current) return false;
+        ramSince_ = now;
+        ramCloseAt_ = -1;
+    }
+    target_ = current;
+    goal_ = Goal::Tree;
+    return true;
+}
+
+Vec3 Autopilot::avoidObstacles(Engine& e, Vec3 from, Vec3 dir) const {
+    // Police cars are bodies the navigation mesh leaves out, so a careful driver steers round
+    // them (and round trees, which it only brushes otherwise); a reckless one still avoids cars.
+    // Each obstacle ahead within its clearance of the line of travel pushes the direction away
+    // from its side, the more the nearer it is.
+    struct Obstacle {
+        Vec3 at;
+        float clearance;
+    };
+    std::vector<Obstacle> obstacles;
+    constexpr float kCarClearance = 3.4f, kTreeClearance = 2.6f, kCarLead = 3.5f;
+    // A car is its body and the road just ahead of it, where it is about to be.
+    auto addCar = [&](const GameObject* car) {
+        obstacles.push_back({car->position(), kCarClearance});
+        obstacles.push_back({car->position() + car->forward() * kCarLead, kCarClearance});
+    };
+    for (MoveToWaypoint* car : e.FindObjectsOfType<MoveToWaypoint>()) addCar(car->gameObject());
+    for (GameObject* chaser : e.FindGameObjectsWithTag("cop")) addCar(chaser);
+    if (!s_.reckless)
+        for (GameObject* t : StandingTrees(e)) obstacles.push_back({t->position(), kTreeClearance});
+    const Vec3 right{dir.z, 0, -dir.x};
+    const Vec3 goal = target_ ? target_->position() : from;
+    Vec3 out = dir;
+    for (const Obstacle& o : obstacles) {
+        const Vec3 d{o.at.x - from.x, 0, o.at.z - from.z};
+        const float ahead = Dot(d, dir), side = Dot(d, right);
+        if (ahead <= 0 || ahead > s_.lookAhead || std::fabs(side) >= o.clearance) continue;
+        if (FlatDistance(o.at, goal) < 1.0f) continue;  // what it drives to is no obstacle
+        const float w = (1 - std::fabs(side) / o.clearance) * (1 - ahead / s_.lookAhead) * 1.5f;
+        out = out - right * (side >= 0 ? w : -w);
+    }
+    out = out.normalized();
+    return out.sqrMagnitude() > 0 ? out : dir;
 }
 
 }  // namespace bl

@@ -39,6 +39,14 @@ public:
         int stuckTriesPerTarget = 3;    // back-offs on the way to one passenger before trying another
         float avoidSeconds = 20.0f;     // how long such a passenger is left alone
         float rivalClearance = 12.0f;   // keep this far from a rival that would win a clash
+        // Police and offences: a careful driver steers round police cars and trees and, with
+        // washAtChasers or more chasers after it, drives through the car wash first. A reckless
+        // one rams every tree within ramReach of it instead and ignores the wash.
+        bool reckless = false;
+        int washAtChasers = 2;          // CPICops::WantedProgress that sends it to the car wash
+        float ramReach = 14.0f;         // trees this close are rammed
+        float ramGiveUpSeconds = 4.0f;  // a tree not touched by then is left
+        float lookAhead = 9.0f;         // obstacles this far ahead are steered round
     };
 
     // What the run came to, filled while it plays.
@@ -60,6 +68,9 @@ public:
     // `clearance`, the more the nearer; others are ignored. `rivals`: position and load.
     static Vec3 SteerClearOfRivals(Vec3 from, Vec3 dir, int carried, const std::vector<std::pair<Vec3, int>>& rivals,
                                    float clearance);
+    // The settings in use; a script or a test may change them between frames (say, reckless
+    // until two stars, then careful).
+    Settings& settings() { return s_; }
 
     // One look and answer; call before every frame.
     void Step(Engine& e);
@@ -73,7 +84,7 @@ public:
     std::string SummaryLine() const;
 
 private:
-    enum class Goal { None, Passenger, Ring };
+    enum class Goal { None, Passenger, Ring, Wash, Tree };
 
     void resetLevel(Engine& e, GameObject* bus);
     void drive(Engine& e, GameObject* bus, CollectRiders& riders);
@@ -82,6 +93,10 @@ private:
     void steerTo(Engine& e, Vec3 from, Vec3 to);
     void setStick(Engine& e, float h, float v);
     Vec3 avoidRivals(Engine& e, Vec3 from, Vec3 dir, int carried) const;
+    // Police and offences (see Settings): each returns true when it chose where to drive.
+    bool seekCarWash(Engine& e, Vec3 from);
+    bool ramTree(Engine& e, Vec3 from);
+    Vec3 avoidObstacles(Engine& e, Vec3 from, Vec3 dir) const;
     void record(Engine& e);
 
     Settings s_;
@@ -107,6 +122,10 @@ private:
     std::vector<std::pair<Ref<GameObject>, double>> avoid_;
     Ref<GameObject> stuckTarget_;
     int stuckOnTarget_ = 0;
+    // Trees the reckless driver has rammed or given up on, and when it set out for the current one.
+    std::vector<Ref<GameObject>> rammed_;
+    double ramSince_ = -1;
+    double ramCloseAt_ = -1;
 };
 
 }  // namespace bl

@@ -25,9 +25,19 @@ void Boot::LoadGameScene(std::string result) {
     LoadSavedWorld(engine());
 }
 
+int Boot::SavedWorld(Engine& engine) {
+    PrefsStore& prefs = engine.prefs();
+    const int world = prefs.GetInt("WorldProgress");
+    if (world >= 1 && world <= kWorlds) return world;
+    engine.log().error("saved \"WorldProgress\" " + std::to_string(world) + " is not a world (1 to " +
+                       std::to_string(kWorlds) + "); set back to 1");
+    prefs.SetInt("WorldProgress", 1);
+    return 1;
+}
+
 void Boot::LoadSavedWorld(Engine& engine) {
     PrefsStore& prefs = engine.prefs();
-    int world = prefs.GetInt("WorldProgress");
+    int world = SavedWorld(engine);
     if (world == 1 && prefs.GetInt("LoopStarted") == 1) engine.LoadScene("Stage1Loop");
     else engine.LoadScene(world);
 }

@@ -26,6 +26,11 @@ public:
     // The routing rule, shared with GameManager.RestartGame(): world 1 once the game has looped
     // is the scene "Stage1Loop"; any other world is the scene at build index "WorldProgress".
     static void LoadSavedWorld(Engine& engine);
+    // The saved world, 1 to kWorlds. A stored value outside that range (a damaged or
+    // hand-edited store) is written back as 1, with one line in the log, so the routing never
+    // asks for a scene that is not there and "LoopStarted" still sends world 1 to the loop.
+    static int SavedWorld(Engine& engine);
+    static constexpr int kWorlds = 6;
 
     BL_COMPONENT(Boot)
 };

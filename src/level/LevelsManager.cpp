@@ -1,5 +1,7 @@
 #include "level/LevelsManager.h"
 
+#include "level/Boot.h"
+
 #include "platform/Engine.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Image.h"
@@ -35,8 +37,16 @@ void LevelsManager::OnStart() {
     if (CheatLevelLoad) prefs.SetInt("SubProgress", StartOnWhichLevel);
     if (prefs.GetInt("WorldProgress") == 0) prefs.SetInt("WorldProgress", 1);
     if (prefs.GetInt("WorldProgress") >= static_cast<int>(WorldImages.size())) prefs.SetInt("WorldProgress", 1);
+    if (prefs.GetInt("WorldProgress") < 1) Boot::SavedWorld(engine());  // logs and writes 1
 
+    // A stored stage outside 1 to 4 (a damaged store) is played as stage 1; a developer's
+    // forced stage is taken as it is.
     int stage = prefs.GetInt("SubProgress");
+    if (!CheatLevelLoad && (stage < 1 || stage > kStages)) {
+        engine().log().error("saved \"SubProgress\" " + std::to_string(stage) + " is not a stage (1 to " +
+                             std::to_string(kStages) + "); playing stage 1");
+        stage = 1;
+    }
     if (stage >= 0 && stage < static_cast<int>(ThisWorldLevels.size())) {
         if (ThisWorldLevels[stage]) ThisWorldLevels[stage]->SetActive(true);
     } else {
@@ -53,6 +63,7 @@ void LevelsManager::SortWInProgUI() {
     PrefsStore& prefs = engine().prefs();
     int w = prefs.GetInt("WorldProgress");
     int s = prefs.GetInt("SubProgress");
+    if (!CheatLevelLoad && (s < 1 || s > kStages)) s = 1;
     int last = static_cast<int>(WorldImages.size()) - 1;
     if (StartWorldImage && w >= 0 && w <= last) StartWorldImage->sprite = WorldImages[w];
     if (EndWorldImage) {

@@ -37,6 +37,8 @@ public:
     void OnStart() override;
     void SortWInProgUI();
 
+    static constexpr int kStages = 4;  // stages per world
+
     BL_COMPONENT(LevelsManager)
 };
 

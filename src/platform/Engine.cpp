@@ -1,6 +1,7 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <unordered_set>
 
@@ -745,16 +746,40 @@ void Engine::loadBuildList() {
     }
 }
 
+namespace {
+// "scenes/World1.json" -> "World1".
+std::string SceneStem(const std::string& p) {
+    auto slash = p.find_last_of('/');
+    std::string stem = p.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".json") == 0) stem.resize(stem.size() - 5);
+    return stem;
+}
+}  // namespace
+
 std::string Engine::resolveScenePath(const std::string& nameOrPath) const {
     auto it = buildNamed_.find(nameOrPath);
     if (it != buildNamed_.end()) return it->second;
     for (const std::string& p : buildIndexed_) {
-        auto slash = p.find_last_of('/');
-        std::string stem = p.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".json") == 0) stem.resize(stem.size() - 5);
-        if (stem == nameOrPath) return p;
+        if (SceneStem(p) == nameOrPath) return p;
     }
     return nameOrPath;
+}
+
+bool Engine::HasScene(const std::string& nameOrPath) const {
+    const std::string p = resolveScenePath(nameOrPath);
+    if (p != nameOrPath) return true;
+    const std::string full = !p.empty() && p[0] == '/' ? p : cfg_.assetsDir + "/" + p;
+    return std::ifstream(full).good() && !std::filesystem::is_directory(full);
+}
+
+std::vector<std::string> Engine::SceneNames() const {
+    std::vector<std::string> names;
+    for (const std::string& p : buildIndexed_) {
+        names.push_back(SceneStem(p));
+    }
+    for (const auto& [name, path] : buildNamed_)
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    return names;
 }
 
 void Engine::ensureBuildList(bool quietIfMissing) {

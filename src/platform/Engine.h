@@ -134,6 +134,11 @@ public:
     int sceneIndex() const { return sceneIndex_; }
     std::string resolveScenePath(const std::string& nameOrPath) const;
     const std::vector<std::string>& buildList() const { return buildIndexed_; }
+    // Whether LoadSceneNow can find a scene by that name or path (a build-list name, a scene
+    // file under the assets folder or an absolute path to one).
+    bool HasScene(const std::string& nameOrPath) const;
+    // The scenes of the build list by name: the indexed ones in order, then the named ones.
+    std::vector<std::string> SceneNames() const;
     // A template (prefab) by path relative to the assets folder, loaded once.
     GameObject* Template(const std::string& path);
 

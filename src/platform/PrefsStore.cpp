@@ -61,7 +61,27 @@ ReadResult ReadFile(const std::string& path, std::string& out, std::string& erro
 
 bool Exists(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Something that is there but is no regular file (a folder, a device, a socket...).
+bool ExistsNotAFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// Moves a bad file aside under the first free name of base, base.1, base.2, ..., so an
+// earlier kept file is never overwritten. Returns the name used, or "" (why set) on failure.
+std::string KeepAside(const std::string& path, const std::string& base, std::string& why) {
+    for (int n = 0; n < 1000; ++n) {
+        std::string to = n == 0 ? base : base + "." + std::to_string(n);
+        if (Exists(to)) continue;
+        if (::rename(path.c_str(), to.c_str()) == 0) return to;
+        why = "cannot rename " + path + " to " + to + ": " + ErrnoText(errno);
+        return "";
+    }
+    why = "too many kept files named " + base;
+    return "";
 }
 
 // Writes `data` to `path` (created or truncated) and flushes it to the disk.
@@ -291,12 +311,23 @@ bool PrefsStore::open(const std::string& path, ErrorLog* log) {
     floats_.clear();
     dirty_ = false;
     saveFailing_ = false;
+    memoryOnly_ = false;
 
     const std::string bak = path + ".bak";
     auto report = [&](const std::string& msg) {
         if (log_) log_->error(msg);
     };
+    // The store's file cannot be used but may well hold the player's progress (a permission
+    // that will be fixed, a folder the user keeps there): leave it untouched, play on an
+    // in-memory store and save nothing over it.
+    auto inMemory = [&](const std::string& why) {
+        report("prefs: " + path + " " + why + "; left as it is, playing on a store that is not saved");
+        memoryOnly_ = true;
+        return false;
+    };
     // Loads the backup; on success the store is dirty so the next save restores the main file.
+    // A backup that is there but does not read as a store is kept aside under a new name, so
+    // a later save does not overwrite it.
     auto loadBackup = [&](std::string& why) {
         std::string text;
         ReadResult r = ReadFile(bak, text, why);
@@ -304,15 +335,20 @@ bool PrefsStore::open(const std::string& path, ErrorLog* log) {
             why = "no backup";
             return false;
         }
-        if (r == ReadResult::Failed || !deserialize(text, &why)) {
-            ints_.clear();
-            floats_.clear();
-            return false;
+        if (r == ReadResult::Ok && deserialize(text, &why)) {
+            dirty_ = true;
+            return true;
         }
-        dirty_ = true;
-        return true;
+        ints_.clear();
+        floats_.clear();
+        if (r == ReadResult::Ok) {
+            std::string keptWhy, kept = KeepAside(bak, bak + ".corrupt", keptWhy);
+            why += kept.empty() ? "; " + keptWhy : "; kept as " + kept;
+        }
+        return false;
     };
 
+    if (ExistsNotAFile(path)) return inMemory("is not a file");
     std::string text, why;
     ReadResult r = ReadFile(path, text, why);
     if (r == ReadResult::Missing) {
@@ -328,17 +364,17 @@ bool PrefsStore::open(const std::string& path, ErrorLog* log) {
         dirty_ = false;
         return false;
     }
-    if (r == ReadResult::Ok && deserialize(text, &why)) {
+    if (r == ReadResult::Failed) return inMemory("cannot be read (" + why + ")");
+    if (deserialize(text, &why)) {
         dirty_ = false;
         return true;
     }
 
-    // Unreadable or corrupt: keep it aside for inspection, then fall back to the backup.
-    const std::string corrupt = path + ".corrupt";
+    // Read but corrupt: keep it aside for inspection, then fall back to the backup.
     std::string msg = "prefs: " + path + " is unreadable (" + why + ")";
-    std::string renameWhy;
-    if (Rename(path, corrupt, renameWhy)) msg += "; kept as " + corrupt;
-    else msg += "; " + renameWhy;
+    std::string renameWhy, kept = KeepAside(path, path + ".corrupt", renameWhy);
+    if (kept.empty()) return inMemory("is corrupt (" + why + ") and cannot be moved aside (" + renameWhy + ")");
+    msg += "; kept as " + kept;
     std::string bakWhy;
     if (loadBackup(bakWhy)) {
         report(msg + "; using the backup " + bak);
@@ -351,7 +387,7 @@ bool PrefsStore::open(const std::string& path, ErrorLog* log) {
 }
 
 bool PrefsStore::save() {
-    if (!dirty_ || path_.empty()) return true;
+    if (!dirty_ || path_.empty() || memoryOnly_) return true;
 
     std::string error;
     auto failed = [&]() {

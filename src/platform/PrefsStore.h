@@ -1,8 +1,10 @@
 #pragma once
 // The preference store: integer and float values by case-sensitive key; a key never written
 // reads 0. Persisted as one JSON file, written atomically and durably (temporary file, flush,
-// rename) with the last good file kept as a backup beside it. An unreadable store is reported in
-// one log line, kept aside, and the backup (or an empty store) is used instead.
+// rename) with the last good file kept as a backup beside it. A corrupt store is reported in one
+// log line, kept aside under a name that overwrites nothing, and the backup (or an empty store)
+// is used instead. A store that cannot be read at all (no permission) or is not a file (a
+// folder) is left untouched: play goes on in memory and nothing is saved over it.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -20,6 +22,8 @@ public:
     // could not be used; the store is then empty but still usable and saves to `path`.
     bool open(const std::string& path, ErrorLog* log = nullptr);
     const std::string& path() const { return path_; }
+    // The bound file could not be used and is left as it is: nothing is saved.
+    bool memoryOnly() const { return memoryOnly_; }
 
     int GetInt(const std::string& key) const;      // 0 when missing or stored as a float
     float GetFloat(const std::string& key) const;  // 0 when missing or stored as an int
@@ -48,7 +52,8 @@ private:
     std::map<std::string, float> floats_;
     bool dirty_ = false;
     ErrorLog* log_ = nullptr;
-    bool saveFailing_ = false;  // a failed save was logged; later failures stay quiet until one succeeds
+    bool saveFailing_ = false;
+    bool memoryOnly_ = false;  // a failed save was logged; later failures stay quiet until one succeeds
 };
 
 }  // namespace bl

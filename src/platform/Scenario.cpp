@@ -1,6 +1,13 @@
 #include "platform/Scenario.h"
 
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 #include "platform/Engine.h"
+#include "platform/JsonRead.h"
 #include "platform/Pressable.h"
 #include "platform/StateDump.h"
 
@@ -44,103 +51,303 @@ void frameWith(Engine& e, float dt, const StepInput& in, const ScenarioHooks& ho
 
 }  // namespace
 
-void ApplyScenarioPrefs(Engine& e, const Json& p) {
-    if (!p.is_object()) throw std::runtime_error("\"prefs\" must be an object");
+namespace {
+
+// A "prefs" object, checked: ints within the 32-bit range, floats finite and within float range.
+struct PrefValues {
+    std::vector<std::pair<std::string, int>> ints;
+    std::vector<std::pair<std::string, float>> floats;
+};
+
+PrefValues ParsePrefs(const Json& p, const std::string& where) {
+    if (!p.is_object()) throw std::runtime_error(where + "\"prefs\" must be an object");
+    PrefValues v;
+    for (const char* part : {"ints", "floats"})
+        if (p.contains(part) && !p[part].is_object())
+            throw std::runtime_error(where + "\"prefs." + part + "\" must be an object");
     if (p.contains("ints"))
-        for (auto it = p["ints"].begin(); it != p["ints"].end(); ++it) e.prefs().SetInt(it.key(), it.value().get<int>());
+        for (auto it = p["ints"].begin(); it != p["ints"].end(); ++it)
+            v.ints.emplace_back(it.key(), static_cast<int>(ReadWhole(it.value(), where + "\"prefs.ints." + it.key() + "\"",
+                                                                     INT32_MIN, INT32_MAX)));
     if (p.contains("floats"))
         for (auto it = p["floats"].begin(); it != p["floats"].end(); ++it)
-            e.prefs().SetFloat(it.key(), static_cast<float>(it.value().get<double>()));
+            v.floats.emplace_back(it.key(), static_cast<float>(ReadNumber(it.value(), where + "\"prefs.floats." + it.key() + "\"",
+                                                                          -std::numeric_limits<float>::max(),
+                                                                          std::numeric_limits<float>::max())));
+    return v;
 }
 
-void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks, Json& notes) {
+void Apply(Engine& e, const PrefValues& v) {
+    for (const auto& [k, n] : v.ints) e.prefs().SetInt(k, n);
+    for (const auto& [k, f] : v.floats) e.prefs().SetFloat(k, f);
+}
+
+// One step of the timeline, read and checked before anything runs.
+struct Step {
+    std::string where;
+    StepInput in;
+    bool hasPrefs = false;
+    PrefValues prefs;
+    std::string key, press, call, until;
+    bool hasArg = false;
+    Json arg;
+    bool hasTimeScale = false;
+    float timeScale = 1;
+    int64_t frames = -1;  // -1: none
+    int64_t maxFrames = 10000;
+    std::string set, setObject;  // "Type.Field" (on setObject, or class-wide), or "position"...
+    Json setValue;
+    bool hasDump = false;
+    std::string dumpLabel;
+};
+
+std::vector<Step> ParseSteps(const Json& steps) {
     if (!steps.is_array()) throw std::runtime_error("\"steps\" must be an array");
-    size_t index = 0;
+    std::vector<Step> out;
+    out.reserve(steps.size());
     for (const Json& s : steps) {
-        std::string where = "step " + std::to_string(index++);
+        Step st;
+        st.where = "step " + std::to_string(out.size());
+        const std::string& where = st.where;
         if (!s.is_object()) throw std::runtime_error(where + ": a step is an object");
-        StepInput in;
-        if (s.contains("axes"))
+        auto at = [&](const char* key) { return where + ": \"" + key + "\""; };
+        if (s.contains("axes")) {
+            if (!s["axes"].is_object()) throw std::runtime_error(at("axes") + " must be an object");
             for (auto it = s["axes"].begin(); it != s["axes"].end(); ++it)
-                in.axes[it.key()] = static_cast<float>(it.value().get<double>());
+                st.in.axes[it.key()] = static_cast<float>(ReadNumber(it.value(), at("axes") + "." + it.key(), -1, 1));
+        }
         if (s.contains("pointer")) {
             const Json& p = s["pointer"];
-            in.pointer = true;
-            in.held = p.value("held", true);
-            in.x = p.value("x", 0.0f);
-            in.y = p.value("y", 0.0f);
+            if (!p.is_object()) throw std::runtime_error(at("pointer") + " must be an object");
+            st.in.pointer = true;
+            st.in.held = p.contains("held") ? ReadBool(p["held"], at("pointer") + ".held") : true;
+            st.in.x = p.contains("x") ? static_cast<float>(ReadNumber(p["x"], at("pointer") + ".x", -1e6, 1e6)) : 0.0f;
+            st.in.y = p.contains("y") ? static_cast<float>(ReadNumber(p["y"], at("pointer") + ".y", -1e6, 1e6)) : 0.0f;
         }
-        if (s.contains("prefs")) ApplyScenarioPrefs(e, s["prefs"]);
-        if (s.contains("key")) e.input().keyPress(s["key"].get<std::string>());
-        if (s.contains("press")) {
-            std::string n = s["press"].get<std::string>();
-            if (!PressByName(e, n)) notes.push_back(where + ": no active control named \"" + n + "\" took the press");
+        if (s.contains("prefs")) {
+            st.hasPrefs = true;
+            st.prefs = ParsePrefs(s["prefs"], where + ": ");
         }
-        if (s.contains("call")) {
-            Arg arg = s.contains("arg") ? ArgFromJson(s["arg"]) : Arg{};
-            std::string op = s["call"].get<std::string>();
-            if (!e.CallOperation(op, arg)) notes.push_back(where + ": no active component for \"" + op + "\"");
+        if (s.contains("key")) st.key = ReadString(s["key"], at("key"));
+        if (s.contains("press")) st.press = ReadString(s["press"], at("press"));
+        if (s.contains("call")) st.call = ReadString(s["call"], at("call"));
+        if (s.contains("arg")) {
+            const Json& a = s["arg"];
+            if (!(a.is_boolean() || a.is_number() || a.is_string() || a.is_null()))
+                throw std::runtime_error(at("arg") + ": expected true, false, a number or a text");
+            if (a.is_number()) ReadNumber(a, at("arg"), -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+            st.hasArg = true;
+            st.arg = a;
         }
-        if (s.contains("timeScale")) e.setTimeScale(s["timeScale"].get<float>());
-        if (s.contains("frames")) {
-            int n = s["frames"].get<int>();
-            for (int i = 0; i < n; ++i) frameWith(e, dt, in, hooks);
+        if (s.contains("timeScale")) {
+            st.hasTimeScale = true;
+            st.timeScale = static_cast<float>(ReadNumber(s["timeScale"], at("timeScale"), 0, kMaxTimeScale));
         }
-        if (s.contains("until")) {
-            std::string flag = s["until"].get<std::string>();
-            int maxFrames = s.value("maxFrames", 10000);
+        if (s.contains("frames")) st.frames = ReadWhole(s["frames"], at("frames"), 0, kMaxStepFrames);
+        if (s.contains("until")) st.until = ReadString(s["until"], at("until"));
+        if (s.contains("maxFrames")) st.maxFrames = ReadWhole(s["maxFrames"], at("maxFrames"), 0, kMaxStepFrames);
+        if (s.contains("set")) {
+            st.set = ReadString(s["set"], at("set"));
+            if (!s.contains("value")) throw std::runtime_error(at("set") + " needs a \"value\"");
+            st.setValue = s["value"];
+            if (s.contains("object")) st.setObject = ReadString(s["object"], at("object"));
+            const bool placement = st.set == "position" || st.set == "euler" || st.set == "active";
+            if (placement && st.setObject.empty())
+                throw std::runtime_error(at("set") + ": \"" + st.set + "\" needs an \"object\"");
+            if (!placement && st.set.find('.') == std::string::npos)
+                throw std::runtime_error(at("set") + ": expected \"Type.Field\", \"position\", \"euler\" or \"active\", got \"" +
+                                         st.set + "\"");
+        } else if (s.contains("value") || s.contains("object")) {
+            throw std::runtime_error(where + ": \"value\" and \"object\" belong to a \"set\"");
+        }
+        if (s.contains("dump")) {
+            st.hasDump = true;
+            st.dumpLabel = ReadString(s["dump"], at("dump"));
+        }
+        out.push_back(std::move(st));
+    }
+    return out;
+}
+
+// Why a "Type.Operation" call found nothing to call, for the notes.
+std::string WhyNoCall(const std::string& typeDotOp) {
+    auto dot = typeDotOp.find('.');
+    if (dot == std::string::npos) return "expected \"Type.Operation\"";
+    const std::string type = typeDotOp.substr(0, dot), op = typeDotOp.substr(dot + 1);
+    const TypeInfo* t = Registry::get().find(type);
+    if (!t) return "there is no component type \"" + type + "\"";
+    if (!t->findOp(op)) return type + " has no operation \"" + op + "\"";
+    return "no active component " + type + " in the scene";
+}
+
+// A "set" step: a component field on a named object, a class-wide field, or the object's
+// position, rotation (euler angles) or active flag. Returns what went wrong ("" when done);
+// a value of the wrong kind throws.
+std::string ApplySet(Engine& e, const Step& st) {
+    LoadCtx ctx;
+    ctx.object = [&e](const std::string& n) {
+        GameObject* o = e.Find(n, true);
+        if (!o) throw FieldError("no object named \"" + n + "\"");
+        return o;
+    };
+    ctx.templ = [&e](const std::string& path) { return e.Template(path); };
+    ctx.resource = [&e](const std::string& kind, const std::string& name) { return e.resources().get(kind, name); };
+    GameObject* o = nullptr;
+    if (!st.setObject.empty()) {
+        o = e.Find(st.setObject, true);
+        if (!o) return "no object named \"" + st.setObject + "\"";
+    }
+    try {
+        if (st.set == "position") {
+            o->setPosition(ReadVec3(st.setValue));
+            return "";
+        }
+        if (st.set == "euler") {
+            o->setEulerAngles(ReadVec3(st.setValue));
+            return "";
+        }
+        if (st.set == "active") {
+            o->SetActive(ReadBool(st.setValue, st.where + ": \"value\""));
+            return "";
+        }
+        const auto dot = st.set.find('.');
+        const std::string type = st.set.substr(0, dot), field = st.set.substr(dot + 1);
+        const TypeInfo* t = Registry::get().find(type);
+        if (!t) return "there is no component type \"" + type + "\"";
+        if (!o) {
+            for (const ClassFieldDesc& d : t->classFields)
+                if (d.name == field && d.read) {
+                    d.read(st.setValue, ctx);
+                    return "";
+                }
+            return type + " has no class-wide field \"" + field + "\" (give an \"object\" for a component's field)";
+        }
+        const FieldDesc* f = t->findField(field);
+        if (!f) return type + " has no field \"" + field + "\"";
+        Component* c = o->GetComponent(*t);
+        if (!c) return "\"" + st.setObject + "\" has no " + type;
+        f->read(*c, st.setValue, ctx);
+        return "";
+    } catch (const FieldError& err) {
+        throw std::runtime_error(st.where + ": \"set\" " + st.set + ": " + err.what());
+    }
+}
+
+}  // namespace
+
+void ApplyScenarioPrefs(Engine& e, const Json& p) { Apply(e, ParsePrefs(p, "")); }
+
+void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks, Json& notes, Json* dumps) {
+    for (const Step& st : ParseSteps(steps)) {
+        const std::string& where = st.where;
+        if (st.hasPrefs) Apply(e, st.prefs);
+        if (!st.set.empty()) {
+            const std::string why = ApplySet(e, st);
+            if (!why.empty()) notes.push_back(where + ": \"set\" " + st.set + ": " + why);
+        }
+        if (!st.key.empty()) e.input().keyPress(st.key);
+        if (!st.press.empty() && !PressByName(e, st.press))
+            notes.push_back(where + ": no active control named \"" + st.press + "\" took the press");
+        if (!st.call.empty() && !e.CallOperation(st.call, st.hasArg ? ArgFromJson(st.arg) : Arg{}))
+            notes.push_back(where + ": nothing called for \"" + st.call + "\": " + WhyNoCall(st.call));
+        if (st.hasTimeScale) e.setTimeScale(st.timeScale);
+        for (int64_t i = 0; i < st.frames; ++i) frameWith(e, dt, st.in, hooks);
+        if (!st.until.empty()) {
             bool found = false;
-            int n = 0;
-            while (!classFlag(flag, found) && n < maxFrames) {
-                if (!found) throw std::runtime_error(where + ": no class-wide flag \"" + flag + "\"");
-                frameWith(e, dt, in, hooks);
+            int64_t n = 0;
+            while (!classFlag(st.until, found) && n < st.maxFrames) {
+                if (!found) throw std::runtime_error(where + ": no class-wide flag \"" + st.until + "\"");
+                frameWith(e, dt, st.in, hooks);
                 ++n;
             }
-            if (!classFlag(flag, found))
-                notes.push_back(where + ": \"" + flag + "\" still not set after " + std::to_string(n) + " frames");
+            if (!classFlag(st.until, found))
+                notes.push_back(where + ": \"" + st.until + "\" still not set after " + std::to_string(n) + " frames");
         }
-        if (s.contains("key")) e.input().keyRelease(s["key"].get<std::string>());
+        if (!st.key.empty()) e.input().keyRelease(st.key);
         // Axes and pointer hold only for the step's frames.
-        for (auto& [k, v] : in.axes) e.input().axisOverride.erase(k);
-        if (in.pointer && in.held) e.input().pointerRelease();
+        for (auto& [k, v] : st.in.axes) e.input().axisOverride.erase(k);
+        if (st.in.pointer && st.in.held) e.input().pointerRelease();
+        if (st.hasDump && dumps) {
+            Json d = DumpState(e);
+            d["label"] = st.dumpLabel;
+            dumps->push_back(std::move(d));
+        }
     }
+}
+
+ScenarioSettings ReadScenarioSettings(const Json& script) {
+    if (!script.is_object()) throw std::runtime_error("a scenario script is a JSON object, got " + std::string(script.type_name()));
+    ScenarioSettings st;
+    if (script.contains("seed")) st.seed = ReadSeed(script["seed"], "\"seed\"");
+    if (script.contains("quiet")) st.quiet = ReadBool(script["quiet"], "\"quiet\"");
+    if (script.contains("frameTime"))
+        st.frameTime = static_cast<float>(ReadNumber(script["frameTime"], "\"frameTime\"", kMinFrameTime, kMaxFrameTime));
+    if (script.contains("save")) st.save = ReadString(script["save"], "\"save\"");
+    if (script.contains("scene")) {
+        const Json& sc = script["scene"];
+        if (sc.is_string()) st.scene = sc.get<std::string>();
+        else st.sceneIndex = static_cast<int>(ReadWhole(sc, "\"scene\" (a name or a build index)", 0, INT32_MAX));
+    }
+    if (script.contains("sdk")) {
+        const Json& s = script["sdk"];
+        if (!s.is_object()) throw std::runtime_error("\"sdk\" must be an object");
+        const bool ready = s.contains("ready") ? ReadBool(s["ready"], "\"sdk.ready\"") : true;
+        const int after = s.contains("afterFrames") ? static_cast<int>(ReadWhole(s["afterFrames"], "\"sdk.afterFrames\"", 0, kMaxStepFrames)) : 1;
+        st.sdkReadyAfterFrames = ready ? after : -1;
+        st.sdkGiven = true;
+    }
+    // Everything else is checked now too, so a malformed script runs nothing.
+    if (script.contains("prefs")) ParsePrefs(script["prefs"], "");
+    if (script.contains("steps")) ParseSteps(script["steps"]);
+    return st;
 }
 
 ScenarioResult RunScenario(const Json& script, const std::string& assetsDir, const ScenarioHooks& hooks) {
     ScenarioResult r;
+    ScenarioSettings st;
+    try {
+        st = ReadScenarioSettings(script);
+    } catch (const std::exception& ex) {
+        // Nothing ran: the dump says only why.
+        r.ok = false;
+        r.badScript = true;
+        r.error = ex.what();
+        r.dump = Json{{"failure", r.error}, {"notes", Json::array()}};
+        return r;
+    }
     EngineConfig cfg;
     cfg.assetsDir = assetsDir;
-    cfg.seed = script.value("seed", 1ull);
+    cfg.seed = st.seed;
     ClockSeedPin clock(cfg.seed);
-    cfg.quietErrors = script.value("quiet", true);
+    cfg.quietErrors = st.quiet;
     Engine e(cfg);
-    float dt = script.value("frameTime", 1.0f / 60.0f);
     Json notes = Json::array();
+    Json dumps = Json::array();
     try {
-        if (script.contains("save")) e.prefs().open(script["save"].get<std::string>(), &e.log());
+        if (!st.save.empty()) e.prefs().open(st.save, &e.log());
         if (script.contains("prefs")) ApplyScenarioPrefs(e, script["prefs"]);
-        if (script.contains("sdk")) {
-            const Json& s = script["sdk"];
-            e.sdk().readyAfterFrames = s.value("ready", true) ? s.value("afterFrames", 1) : -1;
-        }
+        if (st.sdkGiven) e.sdk().readyAfterFrames = st.sdkReadyAfterFrames;
         e.loadBuildList();
-        const Json& scene = script.contains("scene") ? script["scene"] : Json(0);
-        if (scene.is_number_integer()) {
-            int i = scene.get<int>();
-            if (i < 0 || i >= static_cast<int>(e.buildList().size()))
-                throw std::runtime_error("no scene with build index " + std::to_string(i));
-            e.LoadSceneNow(e.buildList()[i]);
+        if (st.scene.empty()) {
+            if (st.sceneIndex >= static_cast<int>(e.buildList().size()))
+                throw std::runtime_error("no scene with build index " + std::to_string(st.sceneIndex) + " (the build list has " +
+                                         std::to_string(e.buildList().size()) + ")");
+            e.LoadSceneNow(e.buildList()[static_cast<size_t>(st.sceneIndex)]);
         } else {
-            e.LoadSceneNow(scene.get<std::string>());
+            e.LoadSceneNow(st.scene);
         }
         if (hooks.afterLoad) hooks.afterLoad(e);
-        RunSteps(e, script.value("steps", Json::array()), dt, hooks, notes);
+        const TypeInfo* boot = Registry::get().find("Boot");
+        if (st.sdkGiven && (!boot || e.componentsOfType(*boot).empty()))
+            notes.push_back("\"sdk\": the scene has no Boot, so the setting does nothing here");
+        RunSteps(e, script.value("steps", Json::array()), st.frameTime, hooks, notes, &dumps);
     } catch (const std::exception& ex) {
         r.ok = false;
         r.error = ex.what();
     }
     r.dump = DumpState(e);
     r.dump["notes"] = notes;
+    if (!dumps.empty()) r.dump["dumps"] = dumps;
     if (!r.ok) r.dump["failure"] = r.error;
     e.prefs().save();
     return r;

@@ -2,6 +2,7 @@
 // The headless scenario runner: loads a scene, applies a scripted input timeline, runs frames at
 // a fixed frame time with a seed, and returns the JSON dump of the observable state.
 // docs/scenario-runner.md documents the script and dump formats.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -21,8 +22,28 @@ struct ScenarioHooks {
 struct ScenarioResult {
     Json dump;
     bool ok = true;
+    bool badScript = false;  // the script itself was malformed: nothing ran
     std::string error;
 };
+
+// The script's top-level settings, checked: a wrong type or an out-of-range number throws
+// std::runtime_error naming the key, the value and what is allowed.
+struct ScenarioSettings {
+    uint64_t seed = 1;
+    bool quiet = true;
+    float frameTime = 1.0f / 60.0f;
+    std::string save;
+    std::string scene;   // a name or path; empty: sceneIndex
+    int sceneIndex = 0;
+    bool sdkGiven = false;
+    int sdkReadyAfterFrames = 1;
+};
+ScenarioSettings ReadScenarioSettings(const Json& script);
+
+// Bounds of script numbers: frames per step (and maxFrames), time scale, frame time.
+constexpr int64_t kMaxStepFrames = 100000000;
+constexpr double kMaxTimeScale = 100;
+constexpr double kMinFrameTime = 0.0001, kMaxFrameTime = 1;
 
 // Runs a whole script. `assetsDir` empty: the built-in assets folder.
 ScenarioResult RunScenario(const Json& script, const std::string& assetsDir = "", const ScenarioHooks& hooks = {});
@@ -30,6 +51,8 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir = ""
 void ApplyScenarioPrefs(Engine& e, const Json& prefs);
 // Runs the steps of a script on an engine that is already set up (scene loaded).
 // Throws std::runtime_error on a malformed step.
-void RunSteps(Engine& e, const Json& steps, float frameTime, const ScenarioHooks& hooks, Json& notes);
+// A "dump" step appends the state at that point, with its label, to `dumps` when given.
+void RunSteps(Engine& e, const Json& steps, float frameTime, const ScenarioHooks& hooks, Json& notes,
+              Json* dumps = nullptr);
 
 }  // namespace bl

@@ -60,7 +60,7 @@ SceneLoader::Staged SceneLoader::loadSceneJson(const Json& doc, const std::strin
         if (st.name.size() > 5 && st.name.compare(st.name.size() - 5, 5, ".json") == 0) st.name.resize(st.name.size() - 5);
     }
     std::vector<Pending> pending;
-    for (const Json& o : doc["objects"]) st.roots.push_back(build(o, pending));
+    for (const Json& o : doc["objects"]) st.roots.push_back(build(o, pending, 1));
     for (const Pending& p : pending) applyFields(p);
     for (auto& r : st.roots) r->refreshActive(true);
     return st;
@@ -72,9 +72,11 @@ std::unique_ptr<GameObject> SceneLoader::loadTemplate(const std::string& path) {
     return std::move(st.roots.front());
 }
 
-std::unique_ptr<GameObject> SceneLoader::build(const Json& entry, std::vector<Pending>& pending) {
+std::unique_ptr<GameObject> SceneLoader::build(const Json& entry, std::vector<Pending>& pending, int depth) {
     std::string label = "object";
     if (!entry.is_object()) fail(label, "an object entry must be a JSON object");
+    if (depth > kMaxDepth)
+        fail(label, "objects nested more than " + std::to_string(kMaxDepth) + " deep (the loader's limit)");
     std::string name = entry.value("name", std::string());
     std::string id = entry.contains("id") && entry["id"].is_string() ? entry["id"].get<std::string>() : std::string();
     label = "object \"" + (name.empty() ? id : name) + "\"";
@@ -85,7 +87,12 @@ std::unique_ptr<GameObject> SceneLoader::build(const Json& entry, std::vector<Pe
     try {
         if (entry.contains("template")) {
             if (!entry["template"].is_string()) fail(label, "field \"template\": expected a template path");
-            GameObject* proto = engine_.Template(entry["template"].get<std::string>());
+            GameObject* proto = nullptr;
+            try {
+                proto = engine_.Template(entry["template"].get<std::string>());
+            } catch (const SceneError& e) {
+                fail(label, "template \"" + entry["template"].get<std::string>() + "\": " + e.what());
+            }
             o = engine_.cloneDetached(proto);
             if (name.empty()) name = o->name();
             label = "object \"" + name + "\"";
@@ -126,7 +133,7 @@ std::unique_ptr<GameObject> SceneLoader::build(const Json& entry, std::vector<Pe
     pending.push_back({raw, &entry, label});
     if (entry.contains("children")) {
         if (!entry["children"].is_array()) fail(label, "field \"children\": expected an array");
-        for (const Json& c : entry["children"]) attachChild(raw, build(c, pending));
+        for (const Json& c : entry["children"]) attachChild(raw, build(c, pending, depth + 1));
     }
     return o;
 }

@@ -31,13 +31,18 @@ public:
 
     static void attachChild(GameObject* parent, std::unique_ptr<GameObject> child);
 
+    // Objects may be nested at most this deep in one file (a root is depth 1); deeper files
+    // are refused with an error rather than overflowing the stack of the recursive walks
+    // over a hierarchy. Real scenes nest about ten deep.
+    static constexpr int kMaxDepth = 1000;
+
 private:
     struct Pending {
         GameObject* obj;
         const Json* entry;
         std::string label;
     };
-    std::unique_ptr<GameObject> build(const Json& entry, std::vector<Pending>& pending);
+    std::unique_ptr<GameObject> build(const Json& entry, std::vector<Pending>& pending, int depth);
     void applyFields(const Pending& p);
     void applyComponent(GameObject* o, const Json& cspec, const std::string& label, bool fieldsPass);
     GameObject* lookup(const std::string& id);

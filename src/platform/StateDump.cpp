@@ -1,6 +1,8 @@
 #include "platform/StateDump.h"
 
 #include "platform/Engine.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
 
 namespace bl {
 
@@ -27,6 +29,19 @@ Json DumpClassFields() {
     }
     return out;
 }
+
+namespace {
+// The material a renderer draws with: its name, main colour, colour properties, and whether it
+// is the renderer's own copy.
+Json MaterialState(const Renderer& r) {
+    const Material* m = r.sharedMaterial.get();
+    if (!m) return Json();
+    Json props = Json::object();
+    props["_Color"] = WriteColor(m->color);
+    for (const auto& [k, v] : m->properties()) props[k] = WriteColor(v);
+    return Json{{"name", m->resourceName}, {"own", r.hasOwnMaterial()}, {"properties", props}};
+}
+}  // namespace
 
 Json DumpState(Engine& e, const DumpOptions& opt) {
     DumpCtx ctx = makeCtx();
@@ -58,6 +73,7 @@ Json DumpState(Engine& e, const DumpOptions& opt) {
                 Json fields = Json::object();
                 for (const FieldDesc& f : c->type().fields) fields[f.name] = f.write(*c, ctx);
                 jc["fields"] = fields;
+                if (const auto* r = dynamic_cast<const Renderer*>(c.get())) jc["material"] = MaterialState(*r);
                 comps.push_back(jc);
             }
             jo["components"] = comps;

@@ -55,6 +55,7 @@ struct ClassFieldDesc {
     std::function<Json(DumpCtx&)> write;
     std::function<void()> reset;            // back to the value it had at program start
     std::function<bool()> truthy;           // for "run until this flag is set"
+    std::function<void(const Json&, LoadCtx&)> read;  // sets it from a scene-style value
 };
 
 struct OpDesc {
@@ -162,6 +163,7 @@ public:
         ClassFieldDesc d;
         d.name = name;
         d.write = [p](DumpCtx& ctx) { return FieldCodec<T>::write(*p, ctx); };
+        d.read = [p](const Json& j, LoadCtx& ctx) { FieldCodec<T>::read(*p, j, ctx); };
         if constexpr (std::is_copy_assignable_v<T>) {
             T initial = *p;
             d.reset = [p, initial] { *p = initial; };

@@ -62,14 +62,19 @@ int WindowApp::Run(const WindowAppOptions& o) {
             std::fprintf(stderr, "%s\n", ex.what());
             return 2;
         }
-        if (!script.is_object()) {
-            std::fprintf(stderr, "%s: a script is a JSON object\n", o.script.c_str());
+    }
+    ScenarioSettings st;
+    if (!o.script.empty()) {
+        try {
+            st = ReadScenarioSettings(script);
+        } catch (const std::exception& ex) {
+            std::fprintf(stderr, "%s: %s\n", o.script.c_str(), ex.what());
             return 2;
         }
     }
 
     EngineConfig cfg;
-    cfg.seed = script.is_object() && script.contains("seed") ? script["seed"].get<uint64_t>() : o.seed;
+    cfg.seed = script.is_object() && script.contains("seed") ? st.seed : o.seed;
     // Scripted and captured runs repeat: generators seeded "from the clock" get the same sequence
     // from the seed as the scenario runner gives them.
     ClockSeedPin pin(cfg.seed, capture || script.is_object());
@@ -78,16 +83,13 @@ int WindowApp::Run(const WindowAppOptions& o) {
     try {
         // The store: --save, else the script's, else (playing, not capturing) the player's own.
         std::string save = o.save;
-        if (save.empty() && script.is_object() && script.contains("save")) save = script["save"].get<std::string>();
+        if (save.empty() && script.is_object()) save = st.save;
         if (save.empty() && !capture && o.script.empty()) save = PrefsStore::DefaultDataDir() + "/prefs.json";
         if (!save.empty()) e.prefs().open(save, &e.log());
         if (script.is_object()) {
-            dt = script.value("frameTime", dt);
+            dt = st.frameTime;
             if (script.contains("prefs")) ApplyScenarioPrefs(e, script["prefs"]);
-            if (script.contains("sdk")) {
-                const Json& s = script["sdk"];
-                e.sdk().readyAfterFrames = s.value("ready", true) ? s.value("afterFrames", 1) : -1;
-            }
+            if (st.sdkGiven) e.sdk().readyAfterFrames = st.sdkReadyAfterFrames;
         }
         e.loadBuildList();
         std::string scene = o.scene;

@@ -27,6 +27,18 @@ TEST(ScenarioExample, FirstLevelScriptRunsAndRepeatsExactly) {
     for (auto& o : a.dump["objects"])
         if (o["name"] == "PlayerBus") drove = o["position"][2].get<double>() != 0.0;
     EXPECT_TRUE(drove);
+    // Renderers show the material they draw with, its colours and whether it is their own copy.
+    bool sawBodyMaterial = false;
+    for (auto& o : a.dump["objects"])
+        if (o["name"] == "BodyMesh")
+            for (auto& c : o["components"])
+                if (c["type"] == "MeshRenderer") {
+                    sawBodyMaterial = true;
+                    EXPECT_TRUE(c["material"]["properties"].contains("_Color"));
+                    EXPECT_TRUE(c["material"]["properties"].contains("_EmissionColor"));
+                    EXPECT_TRUE(c["material"]["own"].is_boolean());
+                }
+    EXPECT_TRUE(sawBodyMaterial);
 }
 
 }  // namespace

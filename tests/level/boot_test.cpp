@@ -30,6 +30,10 @@ TEST(BootTest, RoutingByTheSavedWorld) {
         {2, 0, "True", "Boot", 2},         // only the exact text leads on
         {2, 0, "false", "Boot", 2},
         {0, 0, "", "Boot", 0},
+        // A damaged store: a world that does not exist is written back as world 1.
+        {7, 0, "true", "World1", 1},
+        {-1, 0, "true", "World1", 1},
+        {-1, 1, "true", "Stage1Loop", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result + " world " + std::to_string(c.world));
@@ -44,6 +48,8 @@ TEST(BootTest, RoutingByTheSavedWorld) {
         e.Frame(0.02f);
         EXPECT_EQ(e.sceneName(), c.wantScene);
         EXPECT_EQ(e.prefs().GetInt("WorldProgress"), c.wantWorld);
+        const bool repaired = c.result == "true" && (c.world < 0 || c.world > 6);
+        EXPECT_EQ(e.log().errors().size(), repaired ? 1u : 0u);
     }
 }
 

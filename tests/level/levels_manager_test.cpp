@@ -20,6 +20,10 @@ TEST(LevelsManagerTest, StageAndProgressStrip) {
         {6, 1, 6, 6, 1, 1, false},   // after the last world comes world 1
         {7, 3, 1, 1, 2, 3, false},   // no picture for world 7: back to world 1
         {9, 2, 1, 1, 2, 2, false},
+        // A damaged store: world below 1 reads as world 1, a stage outside 1 to 4 as stage 1.
+        {-1, 2, 1, 1, 2, 2, false},
+        {2, 7, 2, 2, 3, 1, false},
+        {2, -3, 2, 2, 3, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("world " + std::to_string(c.world) + " stage " + std::to_string(c.sub));
@@ -36,7 +40,8 @@ TEST(LevelsManagerTest, StageAndProgressStrip) {
             EXPECT_TRUE(ColorEquals(col, d <= c.dots ? lm.PassedSubColor : scene)) << "dot " << d;
         }
         EXPECT_EQ(w.active("NewWorldMessage"), c.message);
-        for (int s = 1; s <= 4; ++s) EXPECT_EQ(w.active("Stage" + std::to_string(s)), s == c.sub) << "stage " << s;
+        const int played = c.sub >= 1 && c.sub <= 4 ? c.sub : 1;
+        for (int s = 1; s <= 4; ++s) EXPECT_EQ(w.active("Stage" + std::to_string(s)), s == played) << "stage " << s;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "platform/PrefsStore.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,8 +36,8 @@ uint32_t Bits(float f) {
 class PrefsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/busload_prefs_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = (fs::temp_directory_path() / "busload_prefs_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
         path_ = dir_ + "/prefs.json";
         log_.quiet = true;
@@ -319,6 +321,7 @@ const char* const kCorruptFiles[] = {
 };
 
 TEST_F(PrefsStoreTest, CorruptFileIsReportedOnceKeptAsideAndTheBackupUsed) {
+    // An earlier corrupt file is never overwritten: the new one takes the next free name.
     for (const char* bad : kCorruptFiles) {
         SCOPED_TRACE(bad);
         Write(path_ + ".corrupt", "an older corrupt file");
@@ -331,7 +334,8 @@ TEST_F(PrefsStoreTest, CorruptFileIsReportedOnceKeptAsideAndTheBackupUsed) {
         EXPECT_EQ(s.GetInt("Progress"), 9);
         ASSERT_EQ(log.errors().size(), 1u);
         EXPECT_NE(log.errors()[0].find(path_), std::string::npos) << log.errors()[0];
-        EXPECT_EQ(Read(path_ + ".corrupt"), bad);
+        EXPECT_EQ(Read(path_ + ".corrupt"), "an older corrupt file");
+        EXPECT_EQ(Read(path_ + ".corrupt.1"), bad);
         EXPECT_FALSE(Exists(path_));
 
         // The next save writes a good main file and keeps the good backup.
@@ -343,6 +347,7 @@ TEST_F(PrefsStoreTest, CorruptFileIsReportedOnceKeptAsideAndTheBackupUsed) {
         EXPECT_EQ(log.errors().size(), 1u);
         fs::remove(path_);
         fs::remove(path_ + ".bak");
+        fs::remove(path_ + ".corrupt.1");
     }
 }
 
@@ -360,12 +365,19 @@ TEST_F(PrefsStoreTest, CorruptFileWithoutAGoodBackupGivesAnEmptyUsableStore) {
         EXPECT_TRUE(s.floats().empty());
         EXPECT_EQ(log.errors().size(), 1u);
         EXPECT_TRUE(Exists(path_ + ".corrupt"));
+        fs::remove(path_ + ".corrupt");
 
         s.SetFloat("Cash", 100.0f);
         ASSERT_TRUE(s.save());
+        s.SetFloat("Cash", 200.0f);
+        ASSERT_TRUE(s.save());  // the second save makes a backup of the first
         PrefsStore t;
         ASSERT_TRUE(t.open(path_, &log));
-        EXPECT_EQ(t.GetFloat("Cash"), 100.0f);
+        EXPECT_EQ(t.GetFloat("Cash"), 200.0f);
+        // A garbage backup is kept aside, never overwritten by the saves.
+        if (backup) {
+            EXPECT_EQ(Read(path_ + ".bak.corrupt"), backup);
+        }
         fs::remove(path_);
     }
 }
@@ -378,13 +390,44 @@ TEST_F(PrefsStoreTest, MissingMainFileWithBrokenBackupStartsEmptyWithOneError) {
     EXPECT_EQ(log_.errors().size(), 1u);
 }
 
-TEST_F(PrefsStoreTest, UnreadablePathIsReportedNotFatal) {
-    fs::create_directory(path_);  // a directory where the file should be
-    PrefsStore s;
-    EXPECT_FALSE(s.open(path_, &log_));
-    EXPECT_EQ(log_.errors().size(), 1u);
-    s.SetInt("Progress", 1);
-    EXPECT_TRUE(s.save());  // the directory was moved aside, so the store can be written
+TEST_F(PrefsStoreTest, AStoreThatCannotBeUsedIsLeftAloneAndNothingIsSavedOverIt) {
+    struct Case {
+        const char* what;
+        std::function<bool()> make;  // false: this case cannot be made here
+    } cases[] = {
+        {"a folder of the user's", [&] {
+             fs::create_directory(path_);
+             Write(path_ + "/notes.txt", "mine");
+             return true;
+         }},
+        {"a named pipe (opening it would wait forever)", [&] { return ::mkfifo(path_.c_str(), 0644) == 0; }},
+        {"a file without read permission", [&] {
+             Write(path_, StoreText("Progress", 12));
+             ::chmod(path_.c_str(), 0);
+             return ::access(path_.c_str(), R_OK) != 0;  // root reads it anyway
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path_);
+        if (!c.make()) continue;
+        ErrorLog log;
+        log.quiet = true;
+        PrefsStore s;
+        EXPECT_FALSE(s.open(path_, &log));
+        EXPECT_TRUE(s.memoryOnly());
+        ASSERT_EQ(log.errors().size(), 1u);
+        EXPECT_NE(log.errors()[0].find("left as it is"), std::string::npos) << log.errors()[0];
+        s.SetInt("Progress", 1);
+        EXPECT_TRUE(s.save());
+        EXPECT_EQ(s.GetInt("Progress"), 1) << "play goes on in memory";
+        EXPECT_FALSE(Exists(path_ + ".corrupt")) << "nothing was moved";
+        EXPECT_FALSE(Exists(path_ + ".bak"));
+        EXPECT_EQ(log.errors().size(), 1u) << "said once";
+        ::chmod(path_.c_str(), 0644);
+    }
+    EXPECT_EQ(Read(path_), StoreText("Progress", 12)) << "the unreadable store is untouched";
+    fs::remove_all(path_);
 }
 
 TEST_F(PrefsStoreTest, FailedSaveReturnsFalseStaysDirtyAndLogsOnce) {
@@ -438,6 +481,23 @@ TEST(PrefsStoreDefaultDataDir, FollowsTheEnvironment) {
     set("BUSLOAD_DATA_DIR", own ? own->c_str() : nullptr);
     set("XDG_DATA_HOME", xdg ? xdg->c_str() : nullptr);
     set("HOME", home ? home->c_str() : nullptr);
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+// However the test executable is started (by ctest or by hand), engines in it write their
+// store and analytics log under a folder of the run's own, never in the user's home.
+TEST(PrefsStoreDefaultDataDir, TestsNeverWriteInTheHomeFolder) {
+    const char* home = std::getenv("HOME");
+    const std::string dir = PrefsStore::DefaultDataDir();
+    if (home && *home) {
+        EXPECT_NE(dir.rfind(std::string(home) + "/.local/share", 0), 0u) << dir;
+    }
+    EXPECT_NE(dir, "busload-data");
 }
 
 }  // namespace

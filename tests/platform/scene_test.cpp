@@ -79,11 +79,22 @@ TEST_F(SceneTest, SceneLoadAtTheEndOfTheFrameKeepsClassFields) {
     EXPECT_EQ(Tracer::ClassCounter, 7);
 }
 
+// Objects nested n deep: {"objects": [{"name": "N", "children": [{"name": "N", ...}]}]}.
+std::string Nested(int n) {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < n; ++i) s += R"({"name": "N", "children": [)";
+    for (int i = 0; i < n; ++i) s += "]}";
+    return s + "]}";
+}
+
 TEST_F(SceneTest, BrokenFilesAreRejectedWholeNamingFileObjectAndField) {
     struct Case {
-        const char* body;
-        const char* expect;
+        std::string body;
+        std::string expect;
     } cases[] = {
+        {R"({"objects": [{"name": "Y", "template": "templates/Gone.json"}]})",
+         "object \"Y\": template \"templates/Gone.json\": " },
+        {Nested(20000), "objects nested more than 1000 deep"},
         {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "object \"X\": unknown component type \"Nope\""},
         {R"({"objects": [{"name": "X", "components": [{"type": "Tracer", "fields": {"Lable": "a"}}]}]})",
          "object \"X\", component Tracer, field \"Lable\": no such field"},
@@ -115,6 +126,13 @@ TEST_F(SceneTest, BrokenFilesAreRejectedWholeNamingFileObjectAndField) {
     }
 }
 
+TEST_F(SceneTest, NestingUpToTheLimitLoads) {
+    write("scenes/Deep.json", Nested(SceneLoader::kMaxDepth));
+    Engine e(cfg);
+    e.LoadSceneNow("scenes/Deep.json");
+    EXPECT_EQ(e.allObjects().size(), static_cast<size_t>(SceneLoader::kMaxDepth));
+}
+
 TEST_F(SceneTest, ScenarioRunnerIsDeterministicAndRecordsEvents) {
     Json script = Json::parse(R"({
         "scene": "A", "seed": 5, "frameTime": 0.02,
@@ -141,6 +159,56 @@ TEST_F(SceneTest, ScenarioRunnerIsDeterministicAndRecordsEvents) {
             EXPECT_EQ(o["components"][0]["fields"]["Other"].get<std::string>(), "Kid#3");
         }
     EXPECT_TRUE(sawFirst);
+}
+
+// "set" writes a field (also a private one) of a component on a named object, a class-wide
+// field, or an object's placement, where it stands in the timeline; "dump" records the state
+// there; what finds nothing is noted with the reason.
+TEST_F(SceneTest, ScenarioSetAndDumpStepsAndNotesThatSayWhy) {
+    Json script = Json::parse(R"({
+        "scene": "A", "frameTime": 0.02, "sdk": {"ready": true},
+        "steps": [
+            {"frames": 2},
+            {"set": "Tracer.Label", "object": "First", "value": "renamed"},
+            {"set": "Tracer.Frames", "object": "First", "value": 100},
+            {"set": "Tracer.ClassCounter", "value": 40},
+            {"set": "position", "object": "First", "value": [1, 2, 3]},
+            {"dump": "after the sets"},
+            {"frames": 1},
+            {"set": "Tracer.Nope", "object": "First", "value": 1},
+            {"set": "Tracer.Label", "object": "Ghost", "value": "x"},
+            {"set": "Tracer.Missing", "value": 1},
+            {"call": "Tracer.Nope"},
+            {"call": "Nobody.Ping"}
+        ]})");
+    ScenarioResult r = RunScenario(script, dir.string());
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.dump["dumps"].size(), 1u);
+    const Json& mid = r.dump["dumps"][0];
+    EXPECT_EQ(mid["label"], "after the sets");
+    EXPECT_EQ(mid["frame"], 2);
+    EXPECT_EQ(mid["classFields"]["Tracer"]["ClassCounter"], 40);
+    for (auto& o : mid["objects"])
+        if (o["name"] == "First") {
+            EXPECT_EQ(o["components"][0]["fields"]["Label"], "renamed");
+            EXPECT_EQ(o["components"][0]["fields"]["Frames"], 100);
+            EXPECT_EQ(o["position"], Json::parse("[1.0, 2.0, 3.0]"));
+        }
+    for (auto& o : r.dump["objects"])
+        if (o["name"] == "First") {
+            EXPECT_EQ(o["components"][0]["fields"]["Frames"], 101) << "frames go on from the set value";
+        }
+    std::vector<std::string> notes = r.dump["notes"].get<std::vector<std::string>>();
+    const char* says[] = {"the scene has no Boot", "Tracer has no field \"Nope\"", "no object named \"Ghost\"",
+                          "Tracer has no class-wide field \"Missing\"", "Tracer has no operation \"Nope\"",
+                          "there is no component type \"Nobody\""};
+    ASSERT_EQ(notes.size(), std::size(says)) << r.dump["notes"].dump();
+    for (size_t i = 0; i < notes.size(); ++i) EXPECT_NE(notes[i].find(says[i]), std::string::npos) << notes[i];
+
+    Json wrong = Json::parse(R"({"scene": "A", "steps": [{"set": "Tracer.Frames", "object": "First", "value": "many"}]})");
+    ScenarioResult w = RunScenario(wrong, dir.string());
+    EXPECT_FALSE(w.ok);
+    EXPECT_NE(w.error.find("step 0: \"set\" Tracer.Frames"), std::string::npos) << w.error;
 }
 
 }  // namespace

@@ -271,7 +271,21 @@ SceneObject PlayerBus() {
                                     {"DeadMan", TemplateRef("templates/bus/DeadMan.json")},
                                     {"WhiteMan", TemplateRef("templates/people/PopOutFigure.json")},
                                     {"BusExitPoint", Ref("exitPoint")}});
+    // The car wash paints: the body's own material first, then two tints over its colours;
+    // a wreck turns it charred.
+    bus.component("ColorChange", {{"Bus", Ref("bodyMesh")},
+                                  {"MatCols", Json::array({"default", "BusPaintCoral", "BusPaintSky"})},
+                                  {"ExplodedMat", "BusWreck"}});
     return bus;
+}
+
+void WritePaints(AssetWriter& w) {
+    auto mat = [&](const std::string& name, Color c) {
+        w.json("materials/" + name + ".json", Json{{"shader", "standard"}, {"color", Col(c)}});
+    };
+    mat("BusPaintCoral", Hex("#ff9e8c"));
+    mat("BusPaintSky", Hex("#9fd8ff"));
+    mat("BusWreck", Hex("#3b3532"));
 }
 
 // What a wrecked bus leaves where each seated passenger was: a figure lying flat, charred.
@@ -291,6 +305,7 @@ void Write(AssetWriter& w) {
     w.json("meshes/bus/Exhaust.json", ExhaustMesh().json());
     w.json("templates/bus/DeadMan.json", SceneObject::TemplateFile(DeadMan()));
     w.json("templates/bus/PlayerBus.json", SceneObject::TemplateFile(PlayerBus()));
+    WritePaints(w);
 }
 
 const ModuleRegistrar reg("bus", Write);

@@ -35,7 +35,8 @@ TownScene::TownScene(const TownLayout& layout, const std::set<std::string>& gene
       realPassengers_(generated.count(kPassengerTemplate) > 0),
       ringTemplates_(generated.count(std::string("templates/people/") + kRingNames[0] + ".json") > 0 &&
                      generated.count(std::string("templates/people/") + kRingNames[1] + ".json") > 0 &&
-                     generated.count(std::string("templates/people/") + kRingNames[2] + ".json") > 0) {}
+                     generated.count(std::string("templates/people/") + kRingNames[2] + ".json") > 0),
+      chaserTemplate_(generated.count(kChaserTemplate) > 0 || Has("navDest")) {}
 
 Json TownScene::build() const {
     std::vector<SceneObject> roots;
@@ -100,6 +101,7 @@ SceneObject TownScene::town() const {
     t.child(bananas());
     for (int k = 1; k <= 3; ++k) t.child(policeGroups(k));
     t.child(policeGroups(0));
+    if (Has("CPICops")) t.child(policeSpawner());
 
     SceneObject sound("BreakingSound");
     sound.component("AudioSource", {{"clip", "synth:crash"}, {"volume", Num(0.8)}});
@@ -385,6 +387,18 @@ SceneObject TownScene::policeGroups(int which) const {
     }
     g.comment(which == 0 ? "the standard patrol cars (CPICops.StandardCops)"
                          : "switched on by the wanted stars (GameManager.MapPolice entry " + std::to_string(which - 1) + ")");
+    return g;
+}
+
+SceneObject TownScene::policeSpawner() const {
+    // Chasers come in at the spawn points on the outer ring road as the wanted level climbs.
+    SceneObject g("PoliceSpawner");
+    std::vector<std::string> spawns;
+    for (const auto& m : L_.chaserSpawns()) spawns.push_back(m.name);
+    g.component("CPICops", {{"StandardCops", Ref("StandardCops")},
+                            {"Chasers", Refs(spawns)},
+                            {"PoliceNavigator", chaserTemplate_ ? TemplateRef(kChaserTemplate) : Json(nullptr)}});
+    if (!chaserTemplate_) g.comment("PoliceNavigator references templates/police/PoliceNavigator.json once the chaser template exists");
     return g;
 }
 

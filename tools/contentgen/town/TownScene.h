@@ -32,6 +32,7 @@ public:
     static constexpr const char* kLevelFlowTemplate = "templates/level/LevelFlow.json";
     static constexpr const char* kPlayerBusTemplate = "templates/bus/PlayerBus.json";
     static constexpr const char* kPassengerTemplate = "templates/people/WaitingPassenger.json";
+    static constexpr const char* kChaserTemplate = "templates/police/PoliceNavigator.json";
     static const char* const kPassengerMaterials[3];  // blue, orange, purple
     static const char* const kRingNames[3];
     static bl::Color RingColor(int ring);
@@ -48,6 +49,7 @@ private:
     SceneObject bananas() const;
     SceneObject policeCar(const std::string& id, bl::Vec3 position, float yaw) const;
     SceneObject policeGroups(int which) const;
+    SceneObject policeSpawner() const;
     SceneObject navigation() const;
     SceneObject walkers() const;
     SceneObject stage(const TownLayout::Stage& st) const;
@@ -58,6 +60,7 @@ private:
     const TownLayout& L_;
     bool realPassengers_;
     bool ringTemplates_;
+    bool chaserTemplate_;  // the chaser template exists: the spawner references it
 };
 
 }  // namespace contentgen

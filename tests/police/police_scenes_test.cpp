@@ -1,0 +1,197 @@
+// The police on the generated worlds, driven by the autopilot in the scenario runner: chased by
+// two, the careful driver finds the car wash of every world and comes out clean; the reckless
+// one rams trees; patrol cars roam the real waypoint graph.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "autopilot/Autopilot.h"
+#include "economy/MissionsManager.h"
+#include "platform/Scenario.h"
+#include "police_fixture.h"
+
+namespace bl::test {
+namespace {
+
+struct WorldCase {
+    const char* scene;
+    int world, firstLevel;
+};
+const WorldCase kWorlds[] = {{"World1", 1, 1},   {"World2", 2, 5},   {"World3", 3, 9},     {"World4", 4, 13},
+                             {"World5", 5, 17},  {"World6", 6, 21},  {"Stage1Loop", 1, 25}};
+
+Json Script(const WorldCase& w, int frames) {
+    Json script = {{"scene", w.scene}, {"seed", 5}, {"frameTime", 1.0 / 60.0}};
+    script["prefs"] = {{"ints", {{"Progress", w.firstLevel}, {"SubProgress", 1}, {"WorldProgress", w.world}}}};
+    script["steps"] = Json::array({{{"frames", frames}}});
+    return script;
+}
+
+// A level of the world, two thresholds passed at the start tap (so two chasers are owed), the
+// careful autopilot at the wheel.
+struct Chase {
+    ScenarioResult run;
+    bool messageShown = false;      // the wash's message while chased
+    bool messageAfterWash = true;   // ... and a second after the wash
+    double washedAt = -1;
+    float wantedAfter = -1;
+    int progressAfter = -1;
+};
+
+Chase RunChase(const WorldCase& w) {
+    MissionsManager::WashMissionCount = 0;
+    Autopilot pilot;
+    Chase c;
+    bool chased = false;
+    ScenarioHooks hooks;
+    hooks.beforeFrame = [&](Engine& e) {
+        pilot.Step(e);
+        if (!chased && GameManager::GameStarted) {
+            chased = true;
+            GameManager::WantedLevel = 0.4f;
+        }
+        const bool message = e.Find("LoseCopsMessage") != nullptr;  // active ones only
+        if (c.washedAt < 0) c.messageShown = c.messageShown || message;
+        if (c.washedAt < 0 && MissionsManager::WashMissionCount > 0) {
+            c.washedAt = e.timeExact();
+            c.wantedAfter = GameManager::WantedLevel;
+            c.progressAfter = CPICops::WantedProgress;
+        }
+        if (c.washedAt > 0 && std::fabs(e.timeExact() - c.washedAt - 1.0) < 0.01) c.messageAfterWash = message;
+    };
+    c.run = RunScenario(Script(w, 60 * 90), BUSLOAD_ASSETS_DIR, hooks);
+    return c;
+}
+
+class ChasedToTheWash : public testing::TestWithParam<WorldCase> {};
+
+TEST_P(ChasedToTheWash, TheCarefulAutopilotDrivesThroughTheCarWashAndComesOutClean) {
+    Chase c = RunChase(GetParam());
+    ASSERT_TRUE(c.run.ok) << c.run.error;
+    ASSERT_GT(c.washedAt, 0) << GetParam().scene << ": the car wash was not reached in 90 s";
+    EXPECT_LT(c.washedAt, 30.0) << "it heads for the wash, not past it by chance";
+    EXPECT_TRUE(c.messageShown);
+    EXPECT_FALSE(c.messageAfterWash);
+    EXPECT_EQ(c.wantedAfter, 0.0f);
+    EXPECT_EQ(c.progressAfter, 0);
+    // The wash stands on a street, so later passes on the way to passengers count too.
+    EXPECT_GE(MissionsManager::WashMissionCount, 1);
+    EXPECT_EQ(c.run.dump["prefs"]["ints"].value("MissionCountWash", 0), MissionsManager::WashMissionCount);
+    std::printf("%s: washed at %.1f s\n", GetParam().scene, c.washedAt);
+}
+
+TEST(ChasedToTheWashTwice, TheSameSeedGivesTheSameDump) {
+    Chase a = RunChase(kWorlds[0]), b = RunChase(kWorlds[0]);
+    EXPECT_EQ(a.washedAt, b.washedAt);
+    EXPECT_EQ(a.run.dump, b.run.dump);
+}
+
+INSTANTIATE_TEST_SUITE_P(Worlds, ChasedToTheWash, testing::ValuesIn(kWorlds),
+                         [](const testing::TestParamInfo<WorldCase>& i) { return std::string(i.param.scene); });
+
+// Counts the player bus's contacts with the object it is put on (a tree, a police car).
+class TreeProbe : public Component {
+public:
+    int hits = 0;
+    void OnCollision(const Collision& c) override {
+        // Only while the level is played: a car may run into the bus standing after a win.
+        if (c.gameObject && c.gameObject->name() == "PlayerBus" && GameManager::GameStarted && !GameManager::LevelPassed) ++hits;
+    }
+    BL_COMPONENT(TreeProbe)
+};
+void TreeProbe::Describe(TypeBuilder<TreeProbe>&) {}
+BL_REGISTER(TreeProbe)
+
+TEST(RecklessAutopilot, RamsTheTreesItPassesWhereTheCarefulOneStaysClear) {
+    // Without bursts the trees stand, so the bus only bumps them; count the trees it drove into.
+    auto treesRammed = [](bool reckless) {
+        Autopilot::Settings s;
+        s.reckless = reckless;
+        Autopilot pilot(s);
+        std::vector<TreeProbe*> probes;
+        ScenarioHooks hooks;
+        hooks.afterLoad = [&](Engine& e) {
+            for (auto& t : e.Find("Trees")->children()) probes.push_back(Add<TreeProbe>(e, t.get()));
+        };
+        hooks.beforeFrame = [&](Engine& e) { pilot.Step(e); };
+        ScenarioResult r = RunScenario(Script(kWorlds[0], 60 * 40), BUSLOAD_ASSETS_DIR, hooks);
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_FALSE(probes.empty());
+        int rammed = 0;
+        for (TreeProbe* p : probes) rammed += p->hits > 0;
+        return rammed;
+    };
+    const int reckless = treesRammed(true), careful = treesRammed(false);
+    std::printf("trees rammed in 40 s: reckless %d, careful %d\n", reckless, careful);
+    EXPECT_GE(reckless, 5);
+    EXPECT_LE(careful, 1);
+}
+
+TEST(CarefulAutopilot, SteersRoundPatrolCars) {
+    // Every police group out on the roads of World1; count the patrol cars the bus bumps into.
+    Autopilot pilot;
+    std::vector<TreeProbe*> probes;
+    ScenarioHooks hooks;
+    hooks.afterLoad = [&](Engine& e) {
+        for (const char* g : {"MapPolice1", "MapPolice2", "MapPolice3"}) {
+            GameObject* group = e.Find(g, true);
+            group->SetActive(true);
+            for (auto& car : group->children()) probes.push_back(Add<TreeProbe>(e, car.get()));
+        }
+    };
+    hooks.beforeFrame = [&](Engine& e) { pilot.Step(e); };
+    ScenarioResult r = RunScenario(Script({"World1", 1, 4}, 60 * 120), BUSLOAD_ASSETS_DIR, hooks);
+    ASSERT_TRUE(r.ok) << r.error;
+    int bumps = 0;
+    for (TreeProbe* p : probes) bumps += p->hits;
+    std::printf("patrol cars bumped: %d (%s)\n", bumps, pilot.SummaryLine().c_str());
+    EXPECT_LE(bumps, 1);
+}
+
+TEST(PatrolCars, RoamTheWaypointGraphOfWorldOne) {
+    Engine eng(EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .seed = 4, .quietErrors = true});
+    eng.loadBuildList();
+    eng.LoadSceneNow("scenes/World1.json");
+    GameObject* group = eng.Find("MapPolice1", true);
+    ASSERT_TRUE(group);
+    group->SetActive(true);
+    for (int f = 0; f < 3; ++f) eng.Frame(1.0f / 60);
+    EXPECT_FALSE(eng.Find("StandardCops", true)->activeSelf()) << "the spawner switches the standard police off";
+    std::vector<MoveToWaypoint*> cars;
+    std::vector<std::vector<GameObject*>> routes;
+    for (auto& c : group->children()) {
+        cars.push_back(c->GetComponent<MoveToWaypoint>());
+        ASSERT_TRUE(cars.back()) << c->name();
+        routes.push_back({cars.back()->CurrentWayRequired.get()});
+    }
+    // A car re-routes from whichever marker it touches: each new target is linked from a marker
+    // the car is at when it changes.
+    auto linkedFromHere = [&](GameObject* car, GameObject* next) {
+        for (GameObject* m : eng.FindGameObjectsWithTag("wayPoint")) {
+            Vec3 d = m->position() - car->position();
+            if (d.x * d.x + d.z * d.z > 5.0f * 5.0f) continue;
+            for (const auto& l : m->GetComponent<WaypointLinked>()->LinkedWays)
+                if (l.get() == next) return true;
+        }
+        return false;
+    };
+    for (int f = 0; f < 60 * 40; ++f) {
+        eng.Frame(1.0f / 60);
+        for (size_t k = 0; k < cars.size(); ++k) {
+            GameObject* next = cars[k]->CurrentWayRequired.get();
+            if (next == routes[k].back()) continue;
+            EXPECT_TRUE(linkedFromHere(cars[k]->gameObject(), next)) << "car " << k << " -> " << next->name();
+            routes[k].push_back(next);
+        }
+    }
+    for (size_t k = 0; k < cars.size(); ++k) {
+        EXPECT_GE(routes[k].size(), 4u) << "car " << k << " passes several crossings in 40 s";
+        EXPECT_FLOAT_EQ(cars[k]->gameObject()->position().y, 2.0f);
+    }
+    EXPECT_TRUE(eng.log().errors().empty());
+}
+
+}  // namespace
+}  // namespace bl::test
