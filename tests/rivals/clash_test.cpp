@@ -18,6 +18,7 @@ struct ClashCase {
     std::string player, rival;  // loads
     int playerAfter, rivalAfter;
     bool rivalFlashes;
+    friend void PrintTo(const ClashCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Clash : public ::testing::TestWithParam<ClashCase> {};
