@@ -38,7 +38,7 @@ public:
         float backOffSeconds = 0.6f;
         int stuckTriesPerTarget = 3;    // back-offs on the way to one passenger before trying another
         float avoidSeconds = 20.0f;     // how long such a passenger is left alone
-        float rivalClearance = 12.0f;   // keep this far from a rival that would win a clash
+        float rivalClearance = 15.0f;   // keep this far from a rival that would win a clash
         // Police and offences: a careful driver steers round police cars and trees and, with
         // washAtChasers or more chasers after it, drives through the car wash first. A reckless
         // one rams every tree within ramReach of it instead and ignores the wash.
