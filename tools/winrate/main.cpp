@@ -1,8 +1,8 @@
-// winrate [--from L] [--to L] SEED...: for each seed, the autopilot plays from a save at level
-// `from` (default 3) through level `to` (default 8) on the real content, one level after the
-// other as a player would (win, next), and prints one line per level and seed:
-//   seed 4 level 5: won, 50 deliveries, 212.4 s, attempt 1
-// then a table of first-try wins and mean game time per level.
+// winrate [--from L] [--to L] [--clearance UNITS] SEED...: for each seed, the autopilot plays from a
+// save at level `from` (default 3) through level `to` (default 8) on the real content, one level
+// after the other as a player would (win, next), and prints one line per level and seed:
+//   seed 4 level 5: won, 60 deliveries, 88.2 s, attempt 1, 3 clashes, 0 passengers lost
+// then a table per level: first-try wins, wins, mean game time of the wins, clashes, passengers lost.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,15 +33,17 @@ struct LevelResult {
 
 int main(int argc, char** argv) {
     int from = 3, to = 8;
+    float clearance = -1;  // the autopilot's rival clearance; < 0: its default
     std::vector<uint64_t> seeds;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--from" && i + 1 < argc) from = std::atoi(argv[++i]);
         else if (a == "--to" && i + 1 < argc) to = std::atoi(argv[++i]);
+        else if (a == "--clearance" && i + 1 < argc) clearance = static_cast<float>(std::atof(argv[++i]));
         else seeds.push_back(std::strtoull(argv[i], nullptr, 10));
     }
     if (seeds.empty() || from < 1 || to < from) {
-        std::fprintf(stderr, "usage: winrate [--from L] [--to L] SEED...\n");
+        std::fprintf(stderr, "usage: winrate [--from L] [--to L] [--clearance UNITS] SEED...\n");
         return 2;
     }
     std::map<int, std::vector<LevelResult>> byLevel;
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
         }
         script["steps"] = steps;
         bl::Autopilot pilot;
+        if (clearance >= 0) pilot.settings().rivalClearance = clearance;
         std::map<int, LevelResult> mine;
         double tapAt = -1;
         int playing = -1;  // the level of the attempt under way
