@@ -111,3 +111,23 @@ TEST(Clash, EndsADropOffRunAndLeavesABashEffectThatRemovesItself) {
 
 }  // namespace
 }  // namespace bl
+
+namespace bl {
+namespace {
+
+TEST(Clash, ABusWithoutPassengerLogicCountsAsEmptyAndNothingBreaks) {
+    test::RivalTown t;
+    t.release();
+    t.load(t.rivalRiders, "bb");
+    GameObject* bare = t.eng.CreateObject("Bare");
+    bare->setTag("bus");
+    Collision c;
+    c.gameObject = bare;
+    t.clash->OnCollision(c);
+    EXPECT_EQ(t.rivalRiders->Collected, 2) << "the fuller rival keeps its load";
+    EXPECT_FALSE(t.flash->HasBeenHit);
+    EXPECT_EQ(t.clash->WhiteMenPopOnce, 1) << "it still counts as a clash";
+}
+
+}  // namespace
+}  // namespace bl

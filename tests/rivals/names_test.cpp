@@ -90,6 +90,16 @@ TEST(NameTag, AShortListDrawsFromItsLengthAnEmptyOneLeavesTheTagBlank) {
     EXPECT_EQ(none.tag().second->text, "");
 }
 
+TEST(NameTag, AGroupWithoutAWordListSaysSoOnceAndLeavesTheTagsBlank) {
+    Tags t("x");
+    t.list->assetNames = nullptr;
+    t.list->wordList.clear();
+    t.list->OnStart();
+    EXPECT_EQ(t.eng.log().errors().size(), 1u);
+    EXPECT_NE(t.eng.log().errors()[0].find("AiBuses"), std::string::npos) << "names the object";
+    EXPECT_EQ(t.tag().second->text, "");
+}
+
 TEST(NameTag, ShowsTwoWordNamesWithASpaceAndCrlfEmptiesAsBlank) {
     Tags t("Big\\nBus");
     EXPECT_EQ(t.tag().second->text, "Big Bus");
