@@ -399,11 +399,41 @@ void Autopilot::steerTo(Engine& e, Vec3 from, Vec3 to) {
         watchAt_ = now;
     }
     if (now < backOffUntil_) dir = backOffDir_;
+    if (CollectRiders* riders = bus_ ? bus_->GetComponent<CollectRiders>() : nullptr)
+        dir = avoidRivals(e, from, dir, riders->Collected);
     // Keep both axes off centre so the body turns toward the motion too.
     float h = dir.x, v = dir.z;
     if (h == 0) h = 1e-3f;
     if (v == 0) v = 1e-3f;
     setStick(e, h, v);
+}
+
+// ---- Rival buses ----
+
+Vec3 Autopilot::SteerClearOfRivals(Vec3 from, Vec3 dir, int carried, const std::vector<std::pair<Vec3, int>>& rivals,
+                                   float clearance) {
+    Vec3 out = dir;
+    bool bent = false;
+    for (const auto& [at, load] : rivals) {
+        const bool wouldLose = load > carried || (carried > 0 && load == carried);
+        if (!wouldLose) continue;
+        const float d = FlatDistance(from, at);
+        if (d >= clearance || d < 1e-3f) continue;
+        const Vec3 away = Vec3{from.x - at.x, 0, from.z - at.z} * (1.0f / d);
+        const float weight = 2.0f * (clearance - d) / clearance;
+        out = out + away * weight;
+        bent = true;
+    }
+    if (!bent) return dir;
+    out.y = 0;
+    return out.magnitude() < 1e-3f ? Vec3{-dir.z, 0, dir.x} : out.normalized();
+}
+
+Vec3 Autopilot::avoidRivals(Engine& e, Vec3 from, Vec3 dir, int carried) const {
+    std::vector<std::pair<Vec3, int>> rivals;
+    for (GameObject* o : e.FindGameObjectsWithTag("AiBus"))
+        if (const CollectRiders* r = o->GetComponent<CollectRiders>()) rivals.emplace_back(o->position(), r->Collected);
+    return SteerClearOfRivals(from, dir, carried, rivals, s_.rivalClearance);
 }
 
 // ---- Police and offences ----

@@ -38,6 +38,7 @@ public:
         float backOffSeconds = 0.6f;
         int stuckTriesPerTarget = 3;    // back-offs on the way to one passenger before trying another
         float avoidSeconds = 20.0f;     // how long such a passenger is left alone
+        float rivalClearance = 15.0f;   // keep this far from a rival that would win a clash
         // Police and offences: a careful driver steers round police cars and trees and, with
         // washAtChasers or more chasers after it, drives through the car wash first. A reckless
         // one rams every tree within ramReach of it instead and ignores the wash.
@@ -70,6 +71,11 @@ public:
     Autopilot() : Autopilot(Settings{}) {}
     explicit Autopilot(Settings s) : s_(s) {}
 
+    // Rival buses: a clash empties the bus when the rival carries more (or as many, when the bus
+    // carries anything). Bends the heading `dir` away from every such rival nearer than
+    // `clearance`, the more the nearer; others are ignored. `rivals`: position and load.
+    static Vec3 SteerClearOfRivals(Vec3 from, Vec3 dir, int carried, const std::vector<std::pair<Vec3, int>>& rivals,
+                                   float clearance);
     // The settings in use; a script or a test may change them between frames (say, reckless
     // until two stars, then careful).
     Settings& settings() { return s_; }
@@ -94,6 +100,7 @@ private:
     GameObject* chooseRing(Engine& e, const CollectRiders& riders) const;
     void steerTo(Engine& e, Vec3 from, Vec3 to);
     void setStick(Engine& e, float h, float v);
+    Vec3 avoidRivals(Engine& e, Vec3 from, Vec3 dir, int carried) const;
     // Police and offences (see Settings): each returns true when it chose where to drive.
     bool seekCarWash(Engine& e, Vec3 from);
     bool ramTree(Engine& e, Vec3 from);

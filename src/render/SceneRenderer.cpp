@@ -599,6 +599,13 @@ void SceneRenderer::emitLabel(const Component* c, const Mat4&, Vec3 camPos, int 
     // Read from whichever side the camera is on.
     Vec3 zs{w.m[8], w.m[9], w.m[10]};
     bool mirrored = Dot(camPos - pos, zs) > 0;
+    // A label that faces the camera lies in the camera's right and up axes, at the object's scale.
+    Vec3 xAxis{w.m[0], w.m[1], w.m[2]};
+    const Vec3 billX = camRot_ * Vec3::right() * xAxis.magnitude(), billY = camRot_ * Vec3::up() * ys.magnitude();
+    auto place = [&](float lx, float ly) {
+        if (tl->faceCamera) return pos + billX * lx + billY * ly;
+        return w.point({mirrored ? -lx : lx, ly, 0});
+    };
     uint8_t r = unorm(tl->color.r), g = unorm(tl->color.g), b = unorm(tl->color.b), a = unorm(tl->color.a);
     size_t first = tibuf_.size();
     for (const Font::Line& line : blk.lines) {
@@ -610,7 +617,7 @@ void SceneRenderer::emitLabel(const Component* c, const Mat4&, Vec3 camPos, int 
             uint32_t base = static_cast<uint32_t>(tbuf_.size());
             for (int k = 0; k < 4; ++k) {
                 float lx = (xs[k] + ax) * s, ly = (yv[k] - ay) * s;
-                Vec3 p = w.point({mirrored ? -lx : lx, ly, 0});
+                Vec3 p = place(lx, ly);
                 tbuf_.push_back({p.x, p.y, p.z, us[k], vs[k], r, g, b, a});
             }
             for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) tibuf_.push_back(base + k);
@@ -662,6 +669,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     const Mat4 viewProj = ViewProjection(*cam, aspect);
     const Vec3 camPos = cam->gameObject()->position();
     const Quat camRot = cam->gameObject()->rotation().normalized();
+    camRot_ = camRot;
     const Vec3 camFwd = camRot * Vec3::forward();
 
     // Gather what is drawn this frame.

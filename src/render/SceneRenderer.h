@@ -141,6 +141,7 @@ private:
     void emitSprite(const Component* c, const Mat4& view, SpriteImages& images);
     void emitLabel(const Component* c, const Mat4& viewProj, Vec3 camPos, int height, Font& regular, Font& bold);
     void emitLine(const Component* c, Vec3 camPos);
+    Quat camRot_;  // the camera's rotation this frame (labels that face the camera use it)
     void addRun(const Texture* t, size_t first, size_t count);
 
     ShaderProgram lit_, depth_, textured_;

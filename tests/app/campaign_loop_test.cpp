@@ -22,12 +22,13 @@ TEST(Campaign, WinningTheLastStageLoopsToStage1Loop) {
     ScenarioResult r = RunScenario(script, BUSLOAD_ASSETS_DIR, pilot.hooks());
     ASSERT_TRUE(r.ok) << r.error;
     const Json& ints = r.dump["prefs"]["ints"];
-    // From level 8 on a level needs 100 deliveries, 10 each at earnings 1; the ring visit that
-    // reaches the target still lets out every matching passenger on board.
+    // From level 8 on a level needs 100 deliveries, 10 each at earnings 1. Rivals from level 3
+    // on change the loads the bus brings, and the ring visit that reaches the target lets out
+    // every passenger of its colour, so the count may end a few above 100.
     const float cash = r.dump["prefs"]["floats"].value("Cash", 0.0f);
     EXPECT_GE(cash, 1000.0f);
-    EXPECT_LT(cash, 1000.0f + 10 * 20);
-    EXPECT_EQ(std::fmod(cash, 10.0f), 0.0f);
+    EXPECT_LE(cash, 1000.0f + 10 * 104) << "at most one load (104 at the largest capacity) above";
+    EXPECT_FLOAT_EQ(std::fmod(cash, 10.0f), 0.0f) << "whole deliveries of 10 each";
     EXPECT_EQ(ints.value("Progress", 0), 25);
     EXPECT_EQ(ints.value("SubProgress", 0), 1);
     EXPECT_EQ(ints.value("WorldProgress", 0), 1);

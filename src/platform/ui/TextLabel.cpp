@@ -23,7 +23,8 @@ void TextLabel::Describe(TypeBuilder<TextLabel>& t) {
         .field("fontSize", &TextLabel::fontSize)
         .field("color", &TextLabel::color)
         .field("alignment", &TextLabel::alignment)
-        .field("bold", &TextLabel::bold);
+        .field("bold", &TextLabel::bold)
+        .field("faceCamera", &TextLabel::faceCamera);
 }
 
 BL_REGISTER(TextLabel)

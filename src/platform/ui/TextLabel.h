@@ -1,7 +1,8 @@
 #pragma once
 // A text label. Under a canvas it is screen-space text laid out in its object's rectangle; on an
 // object outside any canvas it is world-space text drawn at the object (a floating name tag),
-// fontSize / 100 world units tall, facing along the object's forward.
+// fontSize / 100 world units tall, facing along the object's forward (or, with faceCamera, turned
+// to face the camera, keeping the object's scale: a floating name tag).
 #include <string>
 
 #include "platform/Component.h"
@@ -32,6 +33,7 @@ public:
     Color color = Color::black();
     TextAlignment alignment = TextAlignment::Center;
     bool bold = false;
+    bool faceCamera = false;  // world-space text only
 
     BL_COMPONENT(TextLabel)
 };

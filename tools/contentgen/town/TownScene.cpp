@@ -1,5 +1,6 @@
 #include "town/TownScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -43,6 +44,7 @@ Json TownScene::build() const {
     roots.push_back(town());
     for (const auto& st : L_.stages()) roots.push_back(stage(st));
     roots.push_back(playerBus());
+    if (Has("BusGroupOn")) roots.push_back(rivals());
     roots.push_back(camera());
     return SceneObject::SceneFile(L_.recipe().scene, roots);
 }
@@ -508,6 +510,39 @@ SceneObject TownScene::playerBus() const {
     // The pick-up sound plays at the camera (set here: the template cannot reference it).
     if (Has("CollectRiders")) bus.component("CollectRiders", {{"Cam", Ref("MainCamera")}});
     return bus;
+}
+
+SceneObject TownScene::rivals() const {
+    // The three rivals wait, inactive, on route points far from the player's start and from
+    // each other; BusGroupOn lets them out at the first tap from level 3 on.
+    const auto& points = L_.routePoints();
+    std::vector<bl::Vec3> chosen;
+    const bl::Vec3 start = L_.busStart();
+    for (int k = 0; k < 3 && !points.empty(); ++k) {
+        float best = -1;
+        bl::Vec3 at = points.front().position;
+        for (const auto& m : points) {
+            float d = bl::Distance(m.position, start);
+            for (const bl::Vec3& c : chosen) d = std::min(d, bl::Distance(m.position, c));
+            if (d > best) best = d, at = m.position;
+        }
+        chosen.push_back(at);
+    }
+    SceneObject g("AiBuses");
+    g.id("AiBuses");
+    Json refs = Json::object();
+    for (size_t k = 0; k < chosen.size(); ++k) {
+        const std::string name = "RivalBus" + std::to_string(k + 1);
+        SceneObject bus = SceneObject::Instance("templates/rivals/" + name + ".json", name);
+        bus.id(name).active(false).atExact(chosen[k].x, kBusY, chosen[k].z);
+        SceneObject tag = SceneObject::Instance("templates/rivals/NameTag.json", "NameTag");
+        tag.id(name + "Tag").component("AiNames", {{"BusGroup", Ref("AiBuses")}});
+        bus.child(tag);
+        g.child(bus);
+        refs["Bus" + std::to_string(k + 1)] = Ref(name);
+    }
+    g.component("BusGroupOn", refs).component("GetNameList", {{"assetNames", "RivalNames"}});
+    return g;
 }
 
 SceneObject TownScene::camera() const {

@@ -6,6 +6,8 @@
 //                 the police groups, "BreakingSound" and the navigation mesh
 //   "Stage1".."Stage4"  (inactive) the passenger pools of each stage
 //   "PlayerBus"   copy of templates/bus/PlayerBus.json, tagged "bus"
+//   "AiBuses"     the rivals' group (BusGroupOn, GetNameList) with the three rival buses,
+//                 inactive, each wearing a copy of templates/rivals/NameTag.json
 //   "Main Camera" the camera, behind the bus
 // Content for behaviours that are not in this build yet is left out (see ComponentTypeExists),
 // so the scene loads in the build that wrote it; a "$comment" says what comes there.
@@ -52,6 +54,7 @@ private:
     SceneObject walkers() const;
     SceneObject stage(const TownLayout::Stage& st) const;
     SceneObject playerBus() const;
+    SceneObject rivals() const;
     SceneObject camera() const;
 
     const TownLayout& L_;

@@ -1,0 +1,145 @@
+// Name tags and the word list: the split keeps empty entries and turns backslash-n into a space;
+// tags draw from the first 425 entries (a shorter list from its own length, an empty one leaves
+// the tag blank); a tag keeps its world rotation while its bus turns; our own list has at least
+// 425 entries, none of the first 425 empty.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/Engine.h"
+#include "platform/services/TextAsset.h"
+#include "platform/ui/TextLabel.h"
+#include "rivals/AiNames.h"
+#include "rivals/GetNameList.h"
+
+namespace bl {
+namespace {
+
+template <class T>
+T* Add(Engine& e, GameObject* o) {
+    return static_cast<T*>(e.AddComponent(o, T::StaticType()));
+}
+
+TEST(WordList, SplitKeepsEmptyEntriesAndTurnsBackslashNIntoASpace) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"Big\\nBus", {"Big Bus"}},
+        {"a b\tc", {"a", "b", "c"}},
+        {"a\r\nb", {"a", "", "b"}},
+        {"a\n", {"a", ""}},
+        {"", {""}},
+        {"\\n\\nx\\", {"  x\\"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GetNameList::SplitNames(c.text), c.names) << c.text;
+}
+
+struct Tags {
+    Engine eng{EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .quietErrors = true}};
+    GameObject* group = nullptr;
+    GetNameList* list = nullptr;
+
+    explicit Tags(const std::string& text) {
+        group = eng.CreateObject("AiBuses");
+        list = Add<GetNameList>(eng, group);
+        list->assetNames = std::make_shared<TextAsset>();
+        list->assetNames->text = text;
+        eng.Frame(0.02f);
+    }
+    // A bus with a tag; returns the tag's label after its start hook.
+    std::pair<GameObject*, TextLabel*> tag(Vec3 euler = {47, 0, 0}) {
+        GameObject* bus = eng.CreateObject("Rival");
+        GameObject* t = eng.CreateObject("NameTag", bus);
+        t->localRotation = Euler(euler);
+        auto* label = Add<TextLabel>(eng, t);
+        auto* names = Add<AiNames>(eng, t);
+        names->BusGroup = group;
+        names->MyName = label;
+        eng.Frame(0.02f);
+        return {bus, label};
+    }
+};
+
+std::string Numbered(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "N" + std::to_string(i) + "\n";
+    return s;
+}
+
+TEST(NameTag, NamesAt425AndBeyondAreNeverShown) {
+    Tags t(Numbered(500));
+    std::set<std::string> seen;
+    for (int i = 0; i < 600; ++i) seen.insert(t.tag().second->text);
+    for (const std::string& s : seen) EXPECT_LT(std::stoi(s.substr(1)), 425) << s;
+    EXPECT_GT(seen.size(), 300u) << "draws spread over the whole range";
+    EXPECT_TRUE(seen.count("N424")) << "424 is drawn";
+}
+
+TEST(NameTag, AShortListDrawsFromItsLengthAnEmptyOneLeavesTheTagBlank) {
+    Tags shortList("Zippy Honk");
+    for (int i = 0; i < 50; ++i) {
+        const std::string s = shortList.tag().second->text;
+        EXPECT_TRUE(s == "Zippy" || s == "Honk") << s;
+    }
+    Tags empty("");  // one empty entry
+    EXPECT_EQ(empty.tag().second->text, "");
+    Tags none("x");
+    none.list->wordList.clear();
+    EXPECT_EQ(none.tag().second->text, "");
+}
+
+TEST(NameTag, AGroupWithoutAWordListSaysSoOnceAndLeavesTheTagsBlank) {
+    Tags t("x");
+    t.list->assetNames = nullptr;
+    t.list->wordList.clear();
+    t.list->OnStart();
+    EXPECT_EQ(t.eng.log().errors().size(), 1u);
+    EXPECT_NE(t.eng.log().errors()[0].find("AiBuses"), std::string::npos) << "names the object";
+    EXPECT_EQ(t.tag().second->text, "");
+}
+
+TEST(NameTag, ShowsTwoWordNamesWithASpaceAndCrlfEmptiesAsBlank) {
+    Tags t("Big\\nBus");
+    EXPECT_EQ(t.tag().second->text, "Big Bus");
+    Tags crlf("A\r\nB\r\n");
+    std::set<std::string> seen;
+    for (int i = 0; i < 60; ++i) seen.insert(crlf.tag().second->text);
+    EXPECT_EQ(seen, (std::set<std::string>{"A", "B", ""}));
+}
+
+TEST(NameTag, KeepsItsWorldRotationWhileItsBusTurns) {
+    Tags t("Bobbo");
+    auto [bus, label] = t.tag({47, 0, 0});
+    GameObject* tag = label->gameObject();
+    const Quat start = tag->rotation();
+    for (int i = 1; i <= 10; ++i) {
+        bus->localRotation = Euler({0, 33.0f * static_cast<float>(i), 0});
+        t.eng.Frame(0.02f);
+        const Quat q = tag->rotation();
+        EXPECT_NEAR(std::abs(Dot(q, start)), 1.0f, 1e-5f) << "turn " << i;
+    }
+}
+
+TEST(WordList, OursHasAtLeast425ShortNonEmptyNamesOneALine) {
+    Engine eng(EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .quietErrors = true});
+    auto text = eng.resources().get<TextAsset>("RivalNames");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text.find('\r'), std::string::npos) << "LF line ends";
+    EXPECT_EQ(text->text.find("\n\n"), std::string::npos) << "no blank lines";
+    EXPECT_EQ(text->text.find(' '), std::string::npos) << "one name a line";
+    const auto names = GetNameList::SplitNames(text->text);
+    ASSERT_GE(names.size(), 425u);
+    int twoWords = 0;
+    for (size_t i = 0; i < 425; ++i) {
+        EXPECT_FALSE(names[i].empty()) << i;
+        EXPECT_LE(names[i].size(), 16u) << names[i];
+        twoWords += names[i].find(' ') != std::string::npos;
+    }
+    EXPECT_GT(twoWords, 0);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "no name twice";
+}
+
+}  // namespace
+}  // namespace bl
