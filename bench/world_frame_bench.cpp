@@ -5,8 +5,7 @@
 // engine's own loop.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
+#include "PhaseProbe.h"
 #include "bus/CollectRiders.h"
 #include "level/GameManager.h"
 #include "people/MultiChoiceOnOff.h"
@@ -17,42 +16,6 @@
 
 namespace bl {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct PhaseTimes {
-    double physics = 0, navigation = 0;
-    Clock::time_point mark;
-};
-PhaseTimes g_times;
-
-// Stands on either side of a system in its phase and adds up the time between.
-class PhaseProbe : public EngineSystem {
-public:
-    enum Which { Physics, Navigation };
-    PhaseProbe(Which w, bool start, int order) : which_(w), start_(start), order_(order) {}
-    void FixedStep(Engine&, float) override {
-        if (which_ == Physics) tick();
-    }
-    void PreFrame(Engine&, float) override {
-        if (which_ == Navigation) tick();
-    }
-    int order() const override { return order_; }
-
-private:
-    void tick() {
-        const auto now = Clock::now();
-        if (start_) {
-            g_times.mark = now;
-        } else {
-            const double ns = std::chrono::duration<double, std::nano>(now - g_times.mark).count();
-            (which_ == Physics ? g_times.physics : g_times.navigation) += ns;
-        }
-    }
-    Which which_;
-    bool start_;
-    int order_;
-};
 
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -93,27 +56,12 @@ void BM_World1BusiestFrame(benchmark::State& state) {
     cfg.quietErrors = true;
     Engine e(cfg);
     SetUpBusiestFrame(e);
-    e.addSystem(std::make_unique<PhaseProbe>(PhaseProbe::Physics, true, -101));
-    e.addSystem(std::make_unique<PhaseProbe>(PhaseProbe::Physics, false, -99));
-    e.addSystem(std::make_unique<PhaseProbe>(PhaseProbe::Navigation, true, -1));
-    e.addSystem(std::make_unique<PhaseProbe>(PhaseProbe::Navigation, false, 1));
     CollectRiders* riders = e.Find("PlayerBus")->GetComponent<CollectRiders>();
     const int before = GameManager::TotalMenCollectedIO;
-    g_times = {};
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        e.Frame(kFrame);
-        total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["physics_pct"] = 100.0 * g_times.physics / total;
-    state.counters["navigation_pct"] = 100.0 * g_times.navigation / total;
-    state.counters["ours_and_engine_pct"] = 100.0 * (total - g_times.physics - g_times.navigation) / total;
+    bench::TimeFrames(state, e, kFrame);
     state.counters["delivered"] = GameManager::TotalMenCollectedIO - before;
     state.counters["objects"] = static_cast<double>(e.allObjects().size());
     state.counters["visit_running"] = riders->inDropArea ? 1 : 0;
-    state.counters["us_per_frame"] = total / n / 1000.0;
 }
 // 2.4 s of visit at 60 frames per second: 120 frames stay inside it.
 BENCHMARK(BM_World1BusiestFrame)->Unit(benchmark::kMicrosecond)->Iterations(120)->Repetitions(5);
