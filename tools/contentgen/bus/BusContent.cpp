@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "AssetWriter.h"
+#include "common/BusRiders.h"
 #include "common/FigureModel.h"
 #include "common/JsonValues.h"
 #include "common/MeshRecipe.h"
@@ -35,11 +36,9 @@ constexpr float kBodyHeight = 1.16f;  // the body model's centre above the axles
 constexpr float kBusLength = 7.6f;
 constexpr float kCameraPitch = 47.1f;  // the world camera looks down at about this angle
 
-const char* const kPassengerMaterials[3] = {"PassengerBlue", "PassengerOrange", "PassengerPurple"};
 const char* const kRings[3] = {"DropCircleBlue", "DropCircleOrange", "DropCirclePurple"};
 // The ring arrows keep their own colours: those of the passenger materials.
 const Color kRingArrowColours[3] = {Hex("#2f6bff"), Hex("#ff8a1c"), Hex("#a33fe0")};
-const Color kOffColour{0.55f, 0.56f, 0.6f, 1};  // an emptied seat: visible, and no ring's colour
 const Color kPaint = Hex("#ffc21a");
 
 // A passenger on the bus: the same parts as every figure (child 1 the coloured body), seated.
@@ -240,11 +239,6 @@ SceneObject PlayerBus() {
         .child(exitPoint)
         .child(arrows);
 
-    Json seats = Json::array(), colours = Json::array();
-    for (int i = 0; i < kSeats; ++i) {
-        seats.push_back(Ref("Seat" + std::to_string(i)));
-        colours.push_back(Json::array({0, 0, 0, 0}));  // every slot starts with no ring's colour
-    }
     bus.component("PlayerController", {{"controller", Ref("bus")},
                                        {"AnimatedChild", Ref("body")},
                                        {"WheelL", Ref("WheelL")},
@@ -252,25 +246,10 @@ SceneObject PlayerBus() {
                                        {"WheelSet", Ref("wheelSet")},
                                        {"InBus", Ref("inBus")},
                                        {"ThePoliceEnding", Ref("policeEnding")}});
-    bus.component("CollectRiders", {{"InsidePeople", seats},
-                                    {"clip", "synth:pop"},
-                                    {"TheBus", Ref("body")},
-                                    {"PickedUpColor", colours},
-                                    {"OffColor", Col(kOffColour)},
-                                    {"BlueManMat", kPassengerMaterials[0]},
-                                    {"OrangeManMat", kPassengerMaterials[1]},
-                                    {"PupleManMat", kPassengerMaterials[2]},
-                                    {"RunMan", TemplateRef("templates/people/Runner.json")},
-                                    {"CapacityText", Ref("capacityLabel")},
-                                    {"CoinUp", TemplateRef("templates/effects/Coin.json")},
-                                    {"TheScaler", Ref("stretch")},
-                                    {"ExhastObj", Ref("exhaust")},
-                                    {"HealthImage", Ref("healthBar")},
-                                    {"HealthCanvas", Ref("healthCanvas")},
-                                    {"ExplodeBusFX", Ref("explosionFX")},
-                                    {"DeadMan", TemplateRef("templates/bus/DeadMan.json")},
-                                    {"WhiteMan", TemplateRef("templates/people/PopOutFigure.json")},
-                                    {"BusExitPoint", Ref("exitPoint")}});
+    Json riders = BusRidersFields(kSeats);
+    riders["clip"] = "synth:pop";
+    riders["CoinUp"] = TemplateRef("templates/effects/Coin.json");
+    bus.component("CollectRiders", riders);
     // The car wash paints: the body's own material first, then two tints over its colours;
     // a wreck turns it charred.
     bus.component("ColorChange", {{"Bus", Ref("bodyMesh")},

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AssetWriter.h"
+#include "common/BusRiders.h"
 #include "common/JsonValues.h"
 #include "common/MeshRecipe.h"
 #include "common/SceneObject.h"
@@ -49,8 +50,6 @@ const Rival kRivalLooks[kRivals] = {
     {"#f06ab0", "#ffffff", 34, 8.5f},
 };
 
-const char* const kPassengerMaterials[3] = {"PassengerBlue", "PassengerOrange", "PassengerPurple"};
-const Color kOffColour{0.55f, 0.56f, 0.6f, 1};
 const Color kGrey = Hex("#9aa0a6");
 
 MeshRecipe BodyMesh(const Rival& r) {
@@ -177,30 +176,10 @@ SceneObject RivalBus(int k) {
 
     bus.child(body).child(inBus).child(wheels).child(label).child(HealthCanvas()).child(fx).child(exitPoint);
 
-    Json seats = Json::array(), colours = Json::array();
-    for (int i = 0; i < kSeats; ++i) {
-        seats.push_back(Ref("Seat" + std::to_string(i)));
-        colours.push_back(Json::array({0, 0, 0, 0}));
-    }
-    bus.component("CollectRiders", {{"InsidePeople", seats},
-                                    {"TheBus", Ref("body")},
-                                    {"PickedUpColor", colours},
-                                    {"OffColor", Col(kOffColour)},
-                                    {"BlueManMat", kPassengerMaterials[0]},
-                                    {"OrangeManMat", kPassengerMaterials[1]},
-                                    {"PupleManMat", kPassengerMaterials[2]},
-                                    {"RunMan", TemplateRef("templates/people/Runner.json")},
-                                    {"CapacityText", Ref("capacityLabel")},
-                                    {"TheScaler", Ref("stretch")},
-                                    {"ExhastObj", Ref("exhaust")},
-                                    {"HealthImage", Ref("healthBar")},
-                                    {"HealthCanvas", Ref("healthCanvas")},
-                                    {"ExplodeBusFX", Ref("explosionFX")},
-                                    {"DeadMan", TemplateRef("templates/bus/DeadMan.json")},
-                                    {"WhiteMan", TemplateRef("templates/people/PopOutFigure.json")},
-                                    {"isAiPLayer", true},
-                                    {"AiCapacity", r.capacity},
-                                    {"BusExitPoint", Ref("exitPoint")}});
+    Json riders = BusRidersFields(kSeats);
+    riders["isAiPLayer"] = true;
+    riders["AiCapacity"] = r.capacity;
+    bus.component("CollectRiders", riders);
     bus.component("AiMovementConttroller");
     bus.component("AiPlayerController",
                   {{"AnimatedChild", Ref("body")}, {"BashFx", TemplateRef("templates/rivals/BashFx.json")}});
