@@ -14,14 +14,18 @@
 
 namespace bl::fuzz {
 
-// A folder under the system's temp folder for this process, set as BUSLOAD_DATA_DIR.
+// The data folder: BUSLOAD_DATA_DIR when set (scripts/fuzz.sh sets one in the build folder),
+// else a folder under the system's temp folder for this process, then set as BUSLOAD_DATA_DIR.
 inline const std::filesystem::path& OwnDataDir() {
     static const std::filesystem::path dir = [] {
         std::error_code ec;
-        auto d = std::filesystem::temp_directory_path(ec) / ("busload-fuzz-" + std::to_string(::getpid()));
+        const char* set = std::getenv("BUSLOAD_DATA_DIR");
+        std::filesystem::path d = set && *set ? std::filesystem::path(set)
+                                              : std::filesystem::temp_directory_path(ec) /
+                                                    ("busload-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d, ec);
         ::setenv("BUSLOAD_DATA_DIR", d.c_str(), 1);
-        return d;
+        return std::filesystem::absolute(d, ec);
     }();
     return dir;
 }
