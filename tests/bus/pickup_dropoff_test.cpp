@@ -2,11 +2,15 @@
 // early), the cash and delivery counters, and the haptic cool-down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "bus_fixture.h"
 #include "level/GameManager.h"
+#include "people/DropOffRing.h"
 #include "people/ManWaiting.h"
+#include "people/RunToDestination.h"
 
 namespace bl::test {
 namespace {
@@ -150,6 +154,62 @@ TEST(DropOff, LeavingTheRingEarlyEndsTheVisit) {
     EXPECT_TRUE(rig.seats[1]->activeSelf());
     EXPECT_TRUE(rig.seats[2]->activeSelf());
     EXPECT_FALSE(rig.seats[3]->activeSelf());
+}
+
+TEST(PickUp, APassengerAlreadyTakenIsRefused) {
+    BusRig rig(10);
+    rig.frames(1);
+    GameObject* taken = rig.passenger(rig.col.blue);
+    taken->GetComponent<ManWaiting>()->WasCollected = true;  // another bus's contact came first
+    rig.touch(taken);
+    EXPECT_EQ(rig.riders->Collected, 0);
+    EXPECT_TRUE(taken->activeSelf());
+    EXPECT_FALSE(rig.seats[1]->activeSelf());
+    EXPECT_FALSE(CollectRiders::firstCollected);
+}
+
+TEST(PickUp, FirstCollectedIsClearedAtTheLevelStart) {
+    BusRig rig(10);
+    CollectRiders::firstCollected = true;  // a pick-up of the level before, on the same engine
+    rig.frames(1);
+    EXPECT_FALSE(CollectRiders::firstCollected);
+    rig.load("b");
+    EXPECT_TRUE(CollectRiders::firstCollected);
+}
+
+TEST(DropOff, ASecondContactDuringAVisitStartsNoSecondVisit) {
+    BusRig rig(10);
+    rig.frames(1);
+    rig.load("bbb");
+    GameObject* ring = rig.ring("blue");
+    rig.touch(ring);
+    rig.touch(ring);  // a second trigger of the same ring (another collider) while letting out
+    EXPECT_EQ(rig.runners(), 1) << "one passenger per spacing, not one per contact";
+    EXPECT_EQ(GameManager::TotalMenCollectedIO, 1);
+    rig.advance(0.6f);
+    EXPECT_EQ(GameManager::TotalMenCollectedIO, 3);
+    EXPECT_EQ(rig.riders->Collected, 0);
+    EXPECT_FALSE(rig.riders->inDropArea);
+}
+
+TEST(DropOff, EveryRingContactRedirectsTheRunners) {
+    BusRig rig(10);
+    rig.frames(1);
+    rig.load("bb");
+    GameObject* first = rig.ring("blue");
+    GameObject* second = rig.ring("blue");
+    rig.touch(first);
+    rig.touch(second);  // during the visit: no new visit, but the next runner heads here
+    rig.advance(0.2f);
+    ASSERT_EQ(rig.runners(), 2);
+    std::vector<GameObject*> targets;
+    for (RunToDestination* run : rig.eng.FindObjectsOfType<RunToDestination>())
+        if (run->gameObject() != rig.runner) targets.push_back(run->RunHere.get());
+    ASSERT_EQ(targets.size(), 2u);
+    const GameObject* firstPoint = first->GetComponent<DropOffRing>()->RunToDestination.get();
+    const GameObject* secondPoint = second->GetComponent<DropOffRing>()->RunToDestination.get();
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), firstPoint), 1);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), secondPoint), 1);
 }
 
 TEST(DropOff, ARingWithTwoFlagsTakesTheFirstColourOnly) {

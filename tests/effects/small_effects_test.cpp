@@ -28,6 +28,7 @@ TEST(SpinSimple, TurnsAboutItsOwnAxesInTheOrderForwardRightUp) {
         bool f, r, u;
     };
     const Quat start = Euler(10, 20, 30);
+    Quat allThree = start;
     for (Case c : {Case{false, false, false}, Case{true, false, false}, Case{false, false, true},
                    Case{true, true, true}}) {
         Engine eng(Config());
@@ -46,13 +47,12 @@ TEST(SpinSimple, TurnsAboutItsOwnAxesInTheOrderForwardRightUp) {
         SCOPED_TRACE(testing::Message() << "flags " << c.f << c.r << c.u);
         ExpectSameRotation(want, o->localRotation);
         EXPECT_TRUE(IsUnit(o->localRotation));
+        if (c.f && c.r && c.u) allThree = o->localRotation;
     }
-    // The order matters: up, right, forward would land elsewhere.
-    const Quat fru = start * AngleAxis(22.5f, Vec3::forward()) * AngleAxis(22.5f, Vec3::right()) *
-                     AngleAxis(22.5f, Vec3::up());
+    // The order matters: the spinner with all three axes did not turn up, right, forward.
     const Quat urf = start * AngleAxis(22.5f, Vec3::up()) * AngleAxis(22.5f, Vec3::right()) *
                      AngleAxis(22.5f, Vec3::forward());
-    EXPECT_LT(std::fabs(Dot(fru, urf)), 0.9999f);
+    EXPECT_LT(std::fabs(Dot(allThree, urf)), 0.9999f);
 }
 
 TEST(ShrinkPop, ExplosionCubeGoesAtThe92ndPhysicsStep) {

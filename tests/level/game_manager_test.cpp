@@ -278,5 +278,31 @@ TEST(GameManagerTest, TargetReachedAfterALossStillWins) {
     EXPECT_EQ(w.eng.prefs().GetInt("Progress"), 2);
 }
 
+TEST(GameManagerTest, StartIsRefusedWhileTheTargetIsZero) {
+    // With the rival mode off the target is the number of waiting passengers; with none left
+    // the target stays 0 and a start tap must not begin a level that is won at once.
+    struct RestoreIOMode {
+        ~RestoreIOMode() { GameManager::IOMode = true; }
+    } restore;
+    World w;
+    GameManager::IOMode = false;  // after the engine set the class-wide fields to their defaults
+    w.frames(1);  // the stages put their passengers out at the start
+    for (GameObject* man : w.eng.FindGameObjectsWithTag("WaitingMan")) w.eng.Destroy(man);
+    w.frames(10);  // past the 0.1 s of "DelayGetStarting"
+    EXPECT_EQ(w.gm().StartingPassengers, 0);
+    w.gm().StartTheGame();
+    w.frames(1);
+    EXPECT_FALSE(GameManager::GameStarted);
+    EXPECT_TRUE(w.active("StartGameButton"));
+    EXPECT_TRUE(w.active("TapStartPanel"));
+
+    // Once there is a target the same tap starts the level.
+    World io;
+    io.frames(10);
+    io.gm().StartTheGame();
+    EXPECT_TRUE(GameManager::GameStarted);
+    EXPECT_FALSE(io.active("StartGameButton"));
+}
+
 }  // namespace
 }  // namespace bl::test

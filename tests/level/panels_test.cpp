@@ -18,6 +18,7 @@ TEST(PanelsTest, WinAdvancesTheProgressAndTheNextLoadFollowsIt) {
         {1, 1, 1, 0, 2, 2, 1, 0, "World1"},
         {4, 4, 1, 0, 5, 1, 2, 0, "World2"},
         {11, 3, 3, 0, 12, 4, 3, 0, "World3"},
+        {20, 4, 5, 0, 21, 1, 6, 0, "World6"},  // the last world is still played before the loop
         {24, 4, 6, 0, 25, 1, 1, 1, "Stage1Loop"},
         {28, 4, 1, 1, 29, 1, 2, 1, "World2"},
     };

@@ -2,6 +2,8 @@
 // waiting passenger standing at the pavement height with a colour of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "people/ManWaiting.h"
 #include "people/MulitChoice.h"
 #include "platform/Engine.h"
@@ -66,6 +68,29 @@ TEST(PopOutFigure, FlungUpThenAfterTwoSecondsAWaitingPassengerAt2039) {
     EXPECT_FALSE(solid1->enabled()) << "the first solid box stops colliding";
     EXPECT_TRUE(solid2->enabled()) << "a second solid box stays";
     EXPECT_TRUE(smr->sharedMaterial == mats[0] || smr->sharedMaterial == mats[1]);
+}
+
+TEST(PopOutFigure, TheScatterPushNeverPointsDownWhateverTheSeed) {
+    // Over many seeds the random direction points below the horizon about half the time: the
+    // vertical speed after the first step must still be at least the 8 up less one step of gravity.
+    const float floor = 8.0f - 9.81f * 0.02f - 1e-3f;
+    float lowest = 1e9f, highest = 0;
+    for (uint64_t seed = 1; seed <= 24; ++seed) {
+        Engine eng(EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .seed = seed, .quietErrors = true});
+        GameObject* fig = eng.CreateObject("PopOut");
+        fig->setPosition({0, 3, 0});
+        auto* body = Add<RigidBody>(eng, fig);
+        body->freezeRotation = true;
+        auto* mc = Add<MulitChoice>(eng, fig);
+        mc->isPopOutMan = true;
+        mc->MyBody = body;
+        eng.Frame(0.02f);
+        const float vy = body->velocity().y;
+        EXPECT_GE(vy, floor) << "seed " << seed;
+        lowest = std::min(lowest, vy);
+        highest = std::max(highest, vy);
+    }
+    EXPECT_GT(highest - lowest, 1.0f) << "the push's vertical part varies with the seed";
 }
 
 }  // namespace

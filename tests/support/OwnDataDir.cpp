@@ -1,7 +1,7 @@
-// Linked into every test and benchmark executable: unless BUSLOAD_DATA_DIR is set already (ctest
-// sets it to the build folder), the process gets a data folder of its own under the system's
-// temp folder, removed at exit, so a test or benchmark run by hand never writes the player's
-// save or analytics log in the home folder.
+// Linked into every test and benchmark executable: unless BUSLOAD_DATA_DIR is set already, the
+// process gets a data folder of its own under the system's temp folder, removed at exit, so a
+// test or benchmark (run by ctest or by hand) never writes the player's save or analytics log in
+// the home folder, and parallel tests never share one.
 #include <unistd.h>
 
 #include <cstdlib>
