@@ -6,10 +6,11 @@ bash scripts/setup.sh
 preset="${BUSLOAD_PRESET:-release}"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
-ctest --preset "$preset"
 # A short run of each fuzz target (BUSLOAD_FUZZ_SECONDS each, 0 to skip) where clang is installed.
 fuzz_seconds="${BUSLOAD_FUZZ_SECONDS:-10}"
 if [ "$fuzz_seconds" != 0 ] && command -v clang++-14 >/dev/null &&
    [ -e "$(clang++-14 -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a" ]; then
   bash scripts/fuzz.sh "$fuzz_seconds"
 fi
+# Last, so its summary closes the output.
+ctest --preset "$preset"
