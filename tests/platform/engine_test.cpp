@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <functional>
+
 #include "engine_fixture.h"
 
 namespace bl::test {
@@ -198,6 +202,71 @@ TEST_F(EngineTest, WorldPlacementThroughParentsAndDetach) {
     EXPECT_EQ(c->parent(), nullptr);
 }
 
+// The world placement composed the slow way, from the local values up the chain, as every read
+// did before placements were kept.
+Vec3 SlowPosition(const GameObject* o) { return o->parent() ? o->parent()->TransformPoint(o->localPosition) : o->localPosition; }
+Quat SlowRotation(const GameObject* o) { return o->parent() ? SlowRotation(o->parent()) * o->localRotation : o->localRotation; }
+Vec3 SlowScale(const GameObject* o) { return o->parent() ? Scale(SlowScale(o->parent()), o->localScale) : o->localScale; }
+
+void ExpectSameBits(const GameObject* o, const std::string& what) {
+    SCOPED_TRACE(what);
+    Vec3 p = o->position(), sp = SlowPosition(o), s = o->lossyScale(), ss = SlowScale(o);
+    Quat r = o->rotation(), sr = SlowRotation(o);
+    EXPECT_EQ(std::memcmp(&p, &sp, sizeof p), 0);
+    EXPECT_EQ(std::memcmp(&r, &sr, sizeof r), 0);
+    EXPECT_EQ(std::memcmp(&s, &ss, sizeof s), 0);
+}
+
+TEST_F(EngineTest, KeptPlacementFollowsEveryWriteUpTheChainWithTheSameBits) {
+    GameObject* a = eng.CreateObject("a");
+    GameObject* b = eng.CreateObject("b", a);
+    GameObject* c = eng.CreateObject("c", b);
+    GameObject* other = eng.CreateObject("other");
+    other->localPosition = {-3, 1, 7};
+    other->localRotation = Euler(10, 20, 30);
+    for (GameObject* o : {a, b, c}) {
+        o->localPosition = {1.1f, 2.2f, 3.3f};
+        o->localRotation = Euler(0, 33, 7);
+        o->localScale = {1.5f, 0.7f, 2};
+    }
+    ExpectSameBits(c, "first read");
+    const uint64_t still = c->placementVersion();
+    c->position();
+    b->rotation();
+    EXPECT_EQ(c->placementVersion(), still) << "a read with nothing moved recomposes nothing";
+
+    // Direct writes to the local fields at every level, field by field, and the setters.
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"root position field", [&] { a->localPosition.x += 0.25f; }},
+        {"root rotation field", [&] { a->localRotation = Euler(5, 60, 0); }},
+        {"root scale field", [&] { a->localScale.y = 3; }},
+        {"middle position field", [&] { b->localPosition = {0, -1, 4}; }},
+        {"middle rotation field", [&] { b->localRotation.w = -b->localRotation.w; }},
+        {"middle scale field", [&] { b->localScale = {2, 2, 2}; }},
+        {"own position field", [&] { c->localPosition.z = -9; }},
+        {"own rotation setter", [&] { c->setRotation(Euler(0, 0, 45)); }},
+        {"world position setter on the middle", [&] { b->setPosition({5, 5, 5}); }},
+        {"rotate the root", [&] { a->Rotate({0, 15, 0}); }},
+        {"reparent the middle, world kept", [&] { b->SetParent(other, true); }},
+        {"reparent the middle, local kept", [&] { b->SetParent(a, false); }},
+        {"move the new parent's old sibling", [&] { other->localPosition.y = 100; }},
+        {"detach the child", [&] { c->SetParent(nullptr, false); }},
+    };
+    for (auto& k : cases) {
+        c->position();  // placement kept before the write
+        k.write();
+        ExpectSameBits(c, k.what);
+        ExpectSameBits(b, k.what);
+    }
+    // -0 and +0 compare equal but are different bits: the kept placement still follows.
+    c->localPosition = {0, 0, 0};
+    c->position();
+    c->localPosition.x = -0.0f;
+    EXPECT_TRUE(std::signbit(c->position().x));
+}
 }  // namespace
 }  // namespace bl::test
 
