@@ -1,5 +1,7 @@
 #include "platform/Engine.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +44,8 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
 }
 
 Engine::~Engine() {
-    if (prefs_.dirty() && !prefs_.path().empty()) prefs_.save();  // at exit, as at the end of a frame
+    FlushPrefs();  // at exit, everything handed over is written before the engine goes
+    prefs_.setWriter(nullptr);
     destroyAll();
     compact();
     routines_.clear();
@@ -663,7 +666,7 @@ void Engine::endOfFrame() {
             log_.error(e.what());
         }
     }
-    if (prefs_.dirty() && !prefs_.path().empty()) prefs_.save();
+    savePrefsAtEndOfFrame();
     forEachSystem([this](EngineSystem& s) { s.EndOfFrame(*this); });
     input_.endFrame();
 }
@@ -831,6 +834,49 @@ void Engine::LoadSceneNow(const std::string& pathOrName) {
     }
     wakeTrees(rs);
     record("scene", Json{{"name", sceneName_}, {"index", sceneIndex_}});
+    prefsSaveDue_ = true;
+}
+
+// ---------------------------------------------------------------- saving the store
+
+namespace {
+double RealSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+PrefsWriter& Engine::prefsWriter() {
+    if (!prefsWriter_) {
+        prefsWriter_ = std::make_unique<PrefsWriter>();
+        prefs_.setWriter(prefsWriter_.get());
+    }
+    return *prefsWriter_;
+}
+
+// A changed store is handed over at most once per second of real time (game time can stand
+// still), so a crash loses at most that second; a scene load hands it over at once.
+void Engine::savePrefsAtEndOfFrame() {
+    if (prefsWriter_) prefsWriter_->collect(prefs_);
+    if (!prefs_.needsSave()) {
+        prefsSaveDue_ = false;
+        return;
+    }
+    double now = RealSeconds();
+    if (!prefsSaveDue_ && now - lastPrefsSave_ < 1.0) return;
+    prefsSaveDue_ = false;
+    lastPrefsSave_ = now;
+    prefsWriter().submit(prefs_);
+}
+
+void Engine::SavePrefsNow() {
+    if (!prefs_.needsSave()) return;
+    lastPrefsSave_ = RealSeconds();
+    prefsWriter().submit(prefs_);
+}
+
+void Engine::FlushPrefs() {
+    if (!prefsWriter_ && !prefs_.needsSave()) return;
+    prefsWriter().flush(prefs_);
 }
 
 GameObject* Engine::Template(const std::string& path) {

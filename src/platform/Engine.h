@@ -15,7 +15,8 @@
 //   8. late-frame hooks
 //   9. systems' PostLateFrame (drawing)
 //  10. end of frame: destructions due, then a requested scene load, then the preference store
-//      is saved if it changed, then the systems' EndOfFrame, then the input's frame edges clear.
+//      is handed to its writer if it changed (at most once per second of real time, and always
+//      in the frame of a scene load), then the systems' EndOfFrame, then the input's frame edges clear.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/PrefsStore.h"
+#include "platform/PrefsWriter.h"
 #include "platform/Random.h"
 #include "platform/Resource.h"
 #include "platform/Routine.h"
@@ -144,6 +146,12 @@ public:
 
     // ---- Services ----
     PrefsStore& prefs() { return prefs_; }
+    // Hands the store to its writer now if it changed, without waiting (pause, focus loss).
+    void SavePrefsNow();
+    // Hands the store over and waits until it is on the disk (quit; the destructor does it too).
+    void FlushPrefs();
+    // The writer, once the store has had something to save (for tests and benchmarks).
+    const PrefsWriter* prefsWriter() const { return prefsWriter_.get(); }
     Random& random() { return random_; }
     ErrorLog& log() { return log_; }
     EventLog& events() { return events_; }
@@ -262,6 +270,12 @@ private:
     std::vector<std::string> templateLoading_;
 
     PrefsStore prefs_;
+    // Created at the first save; destroyed (after writing what waits) before the store.
+    std::unique_ptr<PrefsWriter> prefsWriter_;
+    double lastPrefsSave_ = -1e300;  // real seconds, steady clock
+    bool prefsSaveDue_ = false;      // a scene was loaded: save at this end of frame whatever the rate
+    void savePrefsAtEndOfFrame();
+    PrefsWriter& prefsWriter();
     Random random_;
     ErrorLog log_;
     EventLog events_;
