@@ -70,6 +70,7 @@ struct ColliderSlot {
     bool moving = false;       // a static collider that has been moved
     Vec3 lastPos;
     Quat lastRot;
+    uint64_t seenPlacement = 0;  // the object's placement version when lastPos/lastRot were read
     bool broken = false;       // its shape could not be built (an error was logged)
     bool isStatic() const { return !mover && !moving && !body; }
 };
@@ -90,8 +91,9 @@ struct BodySlot {
     bool noCollide = true;
     bool kinematic = false;
     float mass = 1, drag = -1, angularDrag = -1;
-    bool gravity = true, freezeRotation = false;
+    bool gravity = true, freezeRotation = false, neverSleep = false;
     int layer = 0;
+    uint64_t seenPlacement = 0;  // the object's placement version at the last sync or write-back
     Vec3 writtenPos;
     Quat writtenRot;
     int depth = 0;
@@ -462,8 +464,8 @@ struct PhysicsWorld::Impl {
         if (b.kinematic) f |= btCollisionObject::CF_KINEMATIC_OBJECT;
         if (b.noCollide) f |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         rb->setCollisionFlags(f);
-        if (b.kinematic) {
-            rb->setActivationState(DISABLE_DEACTIVATION);
+        if (b.kinematic || b.neverSleep) {
+            rb->forceActivationState(DISABLE_DEACTIVATION);
         } else if (rb->getActivationState() == DISABLE_DEACTIVATION) {
             rb->forceActivationState(ACTIVE_TAG);
             rb->activate(true);
@@ -573,6 +575,10 @@ struct PhysicsWorld::Impl {
                 rb->setGravity(btVector3(0, 0, 0));
             }
         }
+        if (force || r.neverSleep != b.neverSleep) {
+            b.neverSleep = r.neverSleep;
+            applyFlags(b);
+        }
         if (force || r.freezeRotation != b.freezeRotation) {
             b.freezeRotation = r.freezeRotation;
             rb->setAngularFactor(r.freezeRotation ? 0.0f : 1.0f);
@@ -663,6 +669,9 @@ struct PhysicsWorld::Impl {
                 if (s.co) world.refreshBroadphaseProxy(s.co.get());
             }
             if (s.rep != ColliderSlot::Rep::Standalone || !s.co) continue;
+            const uint64_t placed = s.obj->placementVersion();
+            if (placed == s.seenPlacement) continue;  // nothing up its chain moved
+            s.seenPlacement = placed;
             Vec3 p = s.obj->position();
             Quat r = s.obj->rotation();
             if (p != s.lastPos || r != s.lastRot) {
@@ -690,6 +699,9 @@ struct PhysicsWorld::Impl {
                 world.refreshBroadphaseProxy(b.body.get());
             }
             btRigidBody* rb = b.body.get();
+            const uint64_t placed = b.obj->placementVersion();
+            if (!b.kinematic && placed == b.seenPlacement) continue;  // not moved since written
+            b.seenPlacement = placed;
             Vec3 p = b.obj->position();
             Quat r = b.obj->rotation();
             if (b.kinematic) {
@@ -775,6 +787,7 @@ struct PhysicsWorld::Impl {
             // Remember what the object reads back, so that only a move by code counts as one.
             b.writtenPos = b.obj->position();
             b.writtenRot = b.obj->rotation();
+            b.seenPlacement = b.obj->placementVersion();
         }
     }
 
