@@ -845,7 +845,7 @@ double RealSeconds() {
 }
 }  // namespace
 
-PrefsWriter& Engine::prefsWriter() {
+PrefsWriter& Engine::ensurePrefsWriter() {
     if (!prefsWriter_) {
         prefsWriter_ = std::make_unique<PrefsWriter>();
         prefs_.setWriter(prefsWriter_.get());
@@ -865,18 +865,18 @@ void Engine::savePrefsAtEndOfFrame() {
     if (!prefsSaveDue_ && now - lastPrefsSave_ < 1.0) return;
     prefsSaveDue_ = false;
     lastPrefsSave_ = now;
-    prefsWriter().submit(prefs_);
+    ensurePrefsWriter().submit(prefs_);
 }
 
 void Engine::SavePrefsNow() {
     if (!prefs_.needsSave()) return;
     lastPrefsSave_ = RealSeconds();
-    prefsWriter().submit(prefs_);
+    ensurePrefsWriter().submit(prefs_);
 }
 
 void Engine::FlushPrefs() {
     if (!prefsWriter_ && !prefs_.needsSave()) return;
-    prefsWriter().flush(prefs_);
+    ensurePrefsWriter().flush(prefs_);
 }
 
 GameObject* Engine::Template(const std::string& path) {

@@ -275,7 +275,7 @@ private:
     double lastPrefsSave_ = -1e300;  // real seconds, steady clock
     bool prefsSaveDue_ = false;      // a scene was loaded: save at this end of frame whatever the rate
     void savePrefsAtEndOfFrame();
-    PrefsWriter& prefsWriter();
+    PrefsWriter& ensurePrefsWriter();
     Random random_;
     ErrorLog log_;
     EventLog events_;

@@ -24,6 +24,7 @@ PrefsWriter::~PrefsWriter() {
 void PrefsWriter::submit(PrefsStore& store) {
     if (!store.needsSave()) return;
     PrefsStore::Snapshot snap = store.takeSnapshot();
+    ++submitted_;
     if (!threaded_) {
         std::string error;
         bool ok = PrefsStore::WriteSnapshot(snap, error);

@@ -40,7 +40,9 @@ public:
     void collect(PrefsStore& store);
     // Waits until every snapshot handed over is written, then reports to the store.
     void flush(PrefsStore& store);
-    // Snapshots written so far (for tests and benchmarks).
+    // Snapshots handed over and written so far (for tests and benchmarks); a snapshot replaced
+    // while waiting is handed over but never written.
+    uint64_t submitted() const { return submitted_; }
     uint64_t written() const;
 
 private:
@@ -58,6 +60,7 @@ private:
     bool busy_ = false;
     bool stop_ = false;
     uint64_t written_ = 0;
+    uint64_t submitted_ = 0;  // game thread only
     Outcome outcome_;
 #if BL_PREFS_WRITER_THREAD
     std::thread thread_;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 
 #include "engine_fixture.h"
+#include "platform_services/TempDir.h"
 
 namespace bl::test {
 namespace {
@@ -329,6 +331,45 @@ TEST(EngineHooks, OnlyOverriddenPerFrameHooksAreDispatchedInheritedOnesIncluded)
     auto* c = static_cast<InheritsCounting*>(e.AddComponent(e.CreateObject("o"), InheritsCounting::StaticType()));
     for (int i = 0; i < 3; ++i) e.Frame(0.02f);
     EXPECT_EQ(c->frames, 3);
+}
+
+}  // namespace
+}  // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+// A store changed every frame is handed to the writer at most once per second of real time
+// (measured here, so a slow machine cannot make it fail) and is complete on disk after the engine.
+TEST(EnginePrefs, AChangedStoreIsSavedAtMostOncePerSecondAndFlushedAtExit) {
+    TempDir dir;
+    const std::string path = dir.str() + "/prefs.json";
+    uint64_t written = 0;  // snapshots handed to the writer
+    double seconds = 0;
+    {
+        Engine eng{TestConfig()};
+        eng.prefs().open(path, &eng.log());
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 1; i <= 200; ++i) {
+            eng.prefs().SetInt("Frame", i);
+            eng.Frame(0.02f);
+            if (i == 1) {
+                EXPECT_FALSE(eng.prefs().dirty()) << "the first change is handed over at once";
+            }
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ASSERT_NE(eng.prefsWriter(), nullptr);
+        eng.FlushPrefs();
+        written = eng.prefsWriter()->submitted();
+        PrefsStore back;
+        ASSERT_TRUE(back.open(path));
+        EXPECT_EQ(back.GetInt("Frame"), 200) << "flushed";
+        eng.prefs().SetInt("Frame", 201);  // changed after the last save: the engine's end writes it
+    }
+    EXPECT_LE(written, static_cast<uint64_t>(seconds) + 2);
+    PrefsStore back;
+    ASSERT_TRUE(back.open(path));
+    EXPECT_EQ(back.GetInt("Frame"), 201);
 }
 
 }  // namespace
