@@ -527,10 +527,10 @@ void Engine::destroyNow(GameObject* o) {
         for (auto& up : x->components_) retire(up.get());
         x->destroyRequested_ = true;
         dyingObjs_.insert(x);
-        auto& t = byTag_[x->tag_];
-        t.erase(std::remove(t.begin(), t.end(), x), t.end());
-        auto& n = byName_[x->name_];
-        n.erase(std::remove(n.begin(), n.end(), x), n.end());
+        // Taken out of the tag and name lists at compaction, in one pass per list; lookups skip
+        // it until then (it is no longer alive), so the order of the rest never changes.
+        staleLookups_.push_back(&byTag_[x->tag_]);
+        staleLookups_.push_back(&byName_[x->name_]);
     }
     std::unique_ptr<GameObject> up;
     if (o->parent_) {
@@ -552,6 +552,16 @@ void Engine::destroyNow(GameObject* o) {
     needsCompact_ = true;
 }
 
+// Takes destroyed objects out of the tag and name lists, one pass per list that holds any.
+void Engine::dropStaleLookups() {
+    if (staleLookups_.empty()) return;
+    std::sort(staleLookups_.begin(), staleLookups_.end());
+    staleLookups_.erase(std::unique(staleLookups_.begin(), staleLookups_.end()), staleLookups_.end());
+    for (auto* list : staleLookups_)
+        list->erase(std::remove_if(list->begin(), list->end(), [](GameObject* o) { return !o->alive(); }), list->end());
+    staleLookups_.clear();
+}
+
 void Engine::compact() {
     if (!needsCompact_) return;
     all_.erase(std::remove_if(all_.begin(), all_.end(), [this](GameObject* o) { return dyingObjs_.count(o) != 0; }),
@@ -562,6 +572,7 @@ void Engine::compact() {
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
                                        [this](Component* c) { return dyingComps_.count(c) != 0; }),
                         pendingStart_.end());
+    dropStaleLookups();
     if (!dyingComps_.empty()) {
         auto dying = [this](Component* c) { return dyingComps_.count(c) != 0; };
         for (auto& [t, list] : byType_) list.erase(std::remove_if(list.begin(), list.end(), dying), list.end());
@@ -572,12 +583,16 @@ void Engine::compact() {
     for (auto it = byName_.begin(); it != byName_.end();) it = it->second.empty() ? byName_.erase(it) : std::next(it);
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& p) { return p->done; }),
                     routines_.end());
-    // Components destroyed on their own (the object lives on).
-    for (auto* o : all_) {
+    // Components destroyed on their own (the object lives on): only their owners are visited.
+    std::sort(lonelyOwners_.begin(), lonelyOwners_.end());
+    lonelyOwners_.erase(std::unique(lonelyOwners_.begin(), lonelyOwners_.end()), lonelyOwners_.end());
+    for (auto* o : lonelyOwners_) {
+        if (dyingObjs_.count(o)) continue;  // goes whole with its object
         auto& cs = o->components_;
         cs.erase(std::remove_if(cs.begin(), cs.end(), [this](auto& c) { return dyingComps_.count(c.get()) != 0; }),
                  cs.end());
     }
+    lonelyOwners_.clear();
     graveyard_.clear();
     dyingObjs_.clear();
     dyingComps_.clear();
@@ -587,6 +602,8 @@ void Engine::compact() {
 void Engine::destroyAll() {
     // The hooks run as for single destructions (disable hooks of the whole scene, then destroy
     // hooks), but the indices are dropped wholesale instead of object by object.
+    dropStaleLookups();     // objects destroyed earlier this frame are freed below
+    lonelyOwners_.clear();  // every object goes
     std::vector<GameObject*> order;
     for (auto& r : roots_) preorder(r.get(), order);
     for (GameObject* x : order) x->destroyRequested_ = true;
@@ -653,6 +670,7 @@ void Engine::endOfFrame() {
         if (c->created_) c->OnDestroy();
         retire(c);
         static_cast<EngineObject*>(c)->expire();
+        lonelyOwners_.push_back(c->gameObject());
         needsCompact_ = true;
     }
     pendingComponentDestroy_.clear();
@@ -678,7 +696,7 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag) 
     auto it = byTag_.find(tag);
     if (it == byTag_.end()) return out;
     for (GameObject* o : it->second)
-        if (o->activeInHierarchy_) out.push_back(o);
+        if (o->activeInHierarchy_ && o->alive()) out.push_back(o);
     return out;
 }
 
@@ -686,7 +704,7 @@ size_t Engine::CountWithTag(const std::string& tag) const {
     auto it = byTag_.find(tag);
     if (it == byTag_.end()) return 0;
     size_t n = 0;
-    for (GameObject* o : it->second) n += o->activeInHierarchy_ ? 1 : 0;
+    for (GameObject* o : it->second) n += o->activeInHierarchy_ && o->alive() ? 1 : 0;
     return n;
 }
 
@@ -694,7 +712,7 @@ GameObject* Engine::FindWithTag(const std::string& tag) const {
     auto it = byTag_.find(tag);
     if (it == byTag_.end()) return nullptr;
     for (GameObject* o : it->second)
-        if (o->activeInHierarchy_) return o;
+        if (o->activeInHierarchy_ && o->alive()) return o;
     return nullptr;
 }
 
@@ -702,7 +720,7 @@ GameObject* Engine::Find(const std::string& name, bool includeInactive) const {
     auto it = byName_.find(name);
     if (it == byName_.end()) return nullptr;
     for (GameObject* o : it->second)
-        if (includeInactive || o->activeInHierarchy_) return o;
+        if ((includeInactive || o->activeInHierarchy_) && o->alive()) return o;
     return nullptr;
 }
 

@@ -225,6 +225,7 @@ private:
     void destroyNow(GameObject* o);
     void destroyAll();
     void compact();
+    void dropStaleLookups();
     void queueStart(Component* c);
     std::unique_ptr<GameObject> detachRoot(GameObject* o);
     std::unique_ptr<GameObject> cloneDetached(const GameObject* original);
@@ -259,6 +260,8 @@ private:
     std::vector<std::pair<Component*, std::weak_ptr<char>>> pendingComponentDestroy_;
     std::unordered_set<GameObject*> dyingObjs_;
     std::unordered_set<Component*> dyingComps_;
+    std::vector<std::vector<GameObject*>*> staleLookups_;  // tag and name lists holding dead objects
+    std::vector<GameObject*> lonelyOwners_;  // objects that lost a component of their own this frame
     std::vector<std::unique_ptr<GameObject>> graveyard_;
 
     std::vector<std::string> buildIndexed_;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 
 #include "engine_fixture.h"
@@ -370,6 +371,59 @@ TEST(EnginePrefs, AChangedStoreIsSavedAtMostOncePerSecondAndFlushedAtExit) {
     PrefsStore back;
     ASSERT_TRUE(back.open(path));
     EXPECT_EQ(back.GetInt("Frame"), 201);
+}
+
+}  // namespace
+}  // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+// Removals are taken out of the lookups in one pass at the end of the frame; whatever is
+// removed, in whatever order, the lookups keep returning the rest in creation order.
+TEST(EngineRemoval, LookupsKeepCreationOrderWhateverIsRemoved) {
+    struct Case {
+        const char* what;
+        std::vector<int> destroyed;  // by creation index, in the order destroyed
+    } cases[] = {
+        {"the first", {0}},
+        {"the last", {9}},
+        {"every other, back to front", {8, 6, 4, 2, 0}},
+        {"all but one, scrambled", {3, 9, 0, 7, 1, 8, 2, 6, 5}},
+        {"all", {5, 4, 3, 2, 1, 0, 9, 8, 7, 6}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Engine eng{TestConfig()};
+        GameObject* holder = eng.CreateObject("Holder");
+        std::vector<GameObject*> objs;
+        for (int i = 0; i < 10; ++i) {
+            GameObject* o = eng.CreateObject("Same", i % 2 ? holder : nullptr);  // roots and children
+            o->setTag("Crowd");
+            objs.push_back(o);
+        }
+        std::vector<GameObject*> expect = objs;
+        for (int i : k.destroyed) {
+            eng.Destroy(objs[static_cast<size_t>(i)]);
+            expect.erase(std::find(expect.begin(), expect.end(), objs[static_cast<size_t>(i)]));
+        }
+        // A late joiner with the same tag and name, and a component destroyed on its own.
+        eng.Frame(0.02f);
+        GameObject* late = eng.CreateObject("Same");
+        late->setTag("Crowd");
+        expect.push_back(late);
+        if (!expect.empty()) eng.Destroy(eng.AddComponent(expect.front(), Tracer::StaticType()));
+        eng.Frame(0.02f);
+        EXPECT_EQ(eng.FindGameObjectsWithTag("Crowd"), expect);
+        EXPECT_EQ(eng.CountWithTag("Crowd"), expect.size());
+        EXPECT_EQ(eng.FindWithTag("Crowd"), expect.front());
+        EXPECT_EQ(eng.Find("Same", true), expect.front());
+        EXPECT_EQ(expect.front()->GetComponent<Tracer>(), nullptr);
+        std::vector<GameObject*> all;
+        for (GameObject* o : eng.allObjects())
+            if (o != holder) all.push_back(o);
+        EXPECT_EQ(all, expect);
+    }
 }
 
 }  // namespace
