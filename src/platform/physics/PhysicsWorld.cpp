@@ -181,6 +181,9 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const GameObject*, BodySlot*> bodyByObj;
     std::vector<std::unique_ptr<ColliderSlot>> deadColliders;
     std::vector<std::unique_ptr<BodySlot>> deadBodies;
+    // Slots removed since the last compaction: they stay in place (marked dead) until the next
+    // compaction takes them all out in one pass, so removing N colliders costs N, not N squared.
+    size_t deadColliderSlots = 0, deadBodySlots = 0;
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     std::map<const Mesh*, std::weak_ptr<MeshEntry>> meshCache;
     std::vector<PairRec> previous, current;
@@ -198,6 +201,7 @@ struct PhysicsWorld::Impl {
     }
 
     ~Impl() {
+        compactSlots();
         for (auto& j : joints)
             if (j->c) world.removeConstraint(j->c.get());
         for (auto& c : colliders)
@@ -625,7 +629,24 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------------ the pending work
 
+    // Takes the slots removed since the last call out of the lists, keeping the order of the
+    // rest. Every loop over the lists starts with it, so no loop meets a removed slot.
+    void compactSlots() {
+        if (deadColliderSlots > 0) {
+            auto keep = std::stable_partition(colliders.begin(), colliders.end(), [](auto& u) { return !u->dead; });
+            for (auto it = keep; it != colliders.end(); ++it) deadColliders.push_back(std::move(*it));
+            colliders.erase(keep, colliders.end());
+            deadColliderSlots = 0;
+        }
+        if (deadBodySlots > 0) {
+            auto keep = std::stable_partition(bodies.begin(), bodies.end(), [](auto& u) { return !u->dead; });
+            bodies.erase(keep, bodies.end());  // nothing refers to a removed body any more
+            deadBodySlots = 0;
+        }
+    }
+
     void flush() {
+        compactSlots();
         if (!dirty) return;
         dirty = false;
         if (bodiesUnsorted) {
@@ -646,6 +667,7 @@ struct PhysicsWorld::Impl {
 
     // Per step: what changed on the components and objects since the last step.
     void sync() {
+        compactSlots();
         for (auto& sp : colliders) {
             ColliderSlot& s = *sp;
             Collider& c = *s.c;
@@ -1100,6 +1122,7 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() {
+    impl_->compactSlots();
     // Components that outlive the world forget it.
     for (auto& s : impl_->colliders) {
         s->c->world_ = nullptr;
@@ -1243,6 +1266,7 @@ Vec3 PhysicsWorld::gravity() const { return impl_->gravityVec; }
 void PhysicsWorld::setGravity(Vec3 g) {
     impl_->gravityVec = g;
     impl_->world.setGravity(bt(g));
+    impl_->compactSlots();
     for (auto& b : impl_->bodies)
         if (b->gravity) b->body->setGravity(bt(g));
 }
@@ -1252,6 +1276,7 @@ const PhysicsLayers& PhysicsWorld::layers() const { return impl_->layers; }
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     Impl& w = *impl_;
     w.layers.SetCollide(a, b, collide);
+    w.compactSlots();
     for (auto& s : w.colliders)
         if (s->co) w.world.refreshBroadphaseProxy(s->co.get());
     for (auto& bd : w.bodies)
@@ -1259,8 +1284,8 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
 }
 
 uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
-size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
-size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size() - impl_->deadColliderSlots; }
+size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size() - impl_->deadBodySlots; }
 size_t PhysicsWorld::touchingPairs() const { return impl_->previous.size(); }
 
 // ---------------------------------------------------------------------- registration
@@ -1287,11 +1312,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (!s) return;
     w.detach(*s);
     s->dead = true;
-    auto it = std::find_if(w.colliders.begin(), w.colliders.end(), [s](auto& u) { return u.get() == s; });
-    if (it != w.colliders.end()) {
-        w.deadColliders.push_back(std::move(*it));
-        w.colliders.erase(it);
-    }
+    ++w.deadColliderSlots;
 }
 
 void PhysicsWorld::addBody(RigidBody& r) {
@@ -1357,12 +1378,7 @@ void PhysicsWorld::removeBody(RigidBody& r) {
     b->riders.clear();
     w.bodyByObj.erase(b->obj);
     w.rebindObject(b->obj);
-    auto it = std::find_if(w.bodies.begin(), w.bodies.end(), [b](auto& u) { return u.get() == b; });
-    if (it != w.bodies.end()) {
-        w.deadBodies.push_back(std::move(*it));
-        w.bodies.erase(it);
-    }
-    w.deadBodies.clear();
+    ++w.deadBodySlots;
 }
 
 void PhysicsWorld::addJoint(ConeTwistJoint& j) {
