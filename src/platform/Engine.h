@@ -93,6 +93,8 @@ public:
     // ---- Lookups ----
     // All active objects with the tag, in creation order. Costs the number of objects with that tag.
     std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    // The same into the caller's list (cleared first), so a lookup made every frame can reuse it.
+    void FindGameObjectsWithTag(const std::string& tag, std::vector<GameObject*>& out) const;
     size_t CountWithTag(const std::string& tag) const;  // active ones
     GameObject* FindWithTag(const std::string& tag) const;  // first active, or nullptr
     // The first active object with that name (inactive included when asked), in creation order.

@@ -415,6 +415,14 @@ std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag) 
     return out;
 }
 
+void Engine::FindGameObjectsWithTag(const std::string& tag, std::vector<GameObject*>& out) const {
+    out.clear();
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_ && o->alive()) out.push_back(o);
+}
+
 size_t Engine::CountWithTag(const std::string& tag) const {
     auto it = byTag_.find(tag);
     if (it == byTag_.end()) return 0;

@@ -415,6 +415,9 @@ TEST(EngineRemoval, LookupsKeepCreationOrderWhateverIsRemoved) {
         if (!expect.empty()) eng.Destroy(eng.AddComponent(expect.front(), Tracer::StaticType()));
         eng.Frame(0.02f);
         EXPECT_EQ(eng.FindGameObjectsWithTag("Crowd"), expect);
+        std::vector<GameObject*> reused{holder, holder};  // the caller's list is replaced, not added to
+        eng.FindGameObjectsWithTag("Crowd", reused);
+        EXPECT_EQ(reused, expect);
         EXPECT_EQ(eng.CountWithTag("Crowd"), expect.size());
         EXPECT_EQ(eng.FindWithTag("Crowd"), expect.front());
         EXPECT_EQ(eng.Find("Same", true), expect.front());
