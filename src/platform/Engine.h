@@ -197,6 +197,7 @@ public:
     // component, then runs creation and enable hooks (pre-order) where active.
     GameObject* adopt(std::unique_ptr<GameObject> root, GameObject* parent);
     uint64_t nextSerial() { return ++serialCounter_; }
+    uint64_t serialsIssued() const { return serialCounter_; }  // objects created so far
 
 private:
     struct Invocation {
