@@ -66,7 +66,8 @@ void GuideDirection::Turn() {
 }
 
 void GuideDirection::FindNearestObject() {
-    const std::vector<GameObject*> found = engine().FindGameObjectsWithTag(WhichTag);
+    std::vector<GameObject*>& found = found_;  // reused frame to frame
+    engine().FindGameObjectsWithTag(WhichTag, found);
     if (found.empty()) return;
     const Vec3 here = gameObject()->position();
     GuideMarker = found.front();

@@ -4,6 +4,7 @@
 // it is hidden); a ring arrow points at its ring while the bus carries passengers. The orange
 // ring's arrow is removed on level 1, the purple one's on levels 1 and 2.
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
 
@@ -36,6 +37,7 @@ private:
     void show(bool on) const;
     int busLoad() const;
     void Turn();
+    std::vector<GameObject*> found_;  // the tagged objects of the last search, reused
 };
 
 }  // namespace bl

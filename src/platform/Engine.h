@@ -15,7 +15,8 @@
 //   8. late-frame hooks
 //   9. systems' PostLateFrame (drawing)
 //  10. end of frame: destructions due, then a requested scene load, then the preference store
-//      is saved if it changed, then the systems' EndOfFrame, then the input's frame edges clear.
+//      is handed to its writer if it changed (at most once per second of real time, and always
+//      in the frame of a scene load), then the systems' EndOfFrame, then the input's frame edges clear.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/PrefsStore.h"
+#include "platform/PrefsWriter.h"
 #include "platform/Random.h"
 #include "platform/Resource.h"
 #include "platform/Routine.h"
@@ -91,6 +93,8 @@ public:
     // ---- Lookups ----
     // All active objects with the tag, in creation order. Costs the number of objects with that tag.
     std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    // The same into the caller's list (cleared first), so a lookup made every frame can reuse it.
+    void FindGameObjectsWithTag(const std::string& tag, std::vector<GameObject*>& out) const;
     size_t CountWithTag(const std::string& tag) const;  // active ones
     GameObject* FindWithTag(const std::string& tag) const;  // first active, or nullptr
     // The first active object with that name (inactive included when asked), in creation order.
@@ -144,6 +148,12 @@ public:
 
     // ---- Services ----
     PrefsStore& prefs() { return prefs_; }
+    // Hands the store to its writer now if it changed, without waiting (pause, focus loss).
+    void SavePrefsNow();
+    // Hands the store over and waits until it is on the disk (quit; the destructor does it too).
+    void FlushPrefs();
+    // The writer, once the store has had something to save (for tests and benchmarks).
+    const PrefsWriter* prefsWriter() const { return prefsWriter_.get(); }
     Random& random() { return random_; }
     ErrorLog& log() { return log_; }
     EventLog& events() { return events_; }
@@ -187,6 +197,7 @@ public:
     // component, then runs creation and enable hooks (pre-order) where active.
     GameObject* adopt(std::unique_ptr<GameObject> root, GameObject* parent);
     uint64_t nextSerial() { return ++serialCounter_; }
+    uint64_t serialsIssued() const { return serialCounter_; }  // objects created so far
 
 private:
     struct Invocation {
@@ -217,6 +228,7 @@ private:
     void destroyNow(GameObject* o);
     void destroyAll();
     void compact();
+    void dropStaleLookups();
     void queueStart(Component* c);
     std::unique_ptr<GameObject> detachRoot(GameObject* o);
     std::unique_ptr<GameObject> cloneDetached(const GameObject* original);
@@ -251,6 +263,8 @@ private:
     std::vector<std::pair<Component*, std::weak_ptr<char>>> pendingComponentDestroy_;
     std::unordered_set<GameObject*> dyingObjs_;
     std::unordered_set<Component*> dyingComps_;
+    std::vector<std::vector<GameObject*>*> staleLookups_;  // tag and name lists holding dead objects
+    std::vector<GameObject*> lonelyOwners_;  // objects that lost a component of their own this frame
     std::vector<std::unique_ptr<GameObject>> graveyard_;
 
     std::vector<std::string> buildIndexed_;
@@ -262,6 +276,12 @@ private:
     std::vector<std::string> templateLoading_;
 
     PrefsStore prefs_;
+    // Created at the first save; destroyed (after writing what waits) before the store.
+    std::unique_ptr<PrefsWriter> prefsWriter_;
+    double lastPrefsSave_ = -1e300;  // real seconds, steady clock
+    bool prefsSaveDue_ = false;      // a scene was loaded: save at this end of frame whatever the rate
+    void savePrefsAtEndOfFrame();
+    PrefsWriter& ensurePrefsWriter();
     Random random_;
     ErrorLog log_;
     EventLog events_;

@@ -1,6 +1,7 @@
 #include "platform/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Engine.h"
 
@@ -70,6 +71,7 @@ void GameObject::SetParent(GameObject* p, bool worldStays) {
         self = engine_->detachRoot(this);
     }
     parent_ = p;
+    placement_.valid = false;
     if (p) {
         p->children_.push_back(std::move(self));
     } else if (live_) {
@@ -97,19 +99,51 @@ Vec3 GameObject::InverseTransformPoint(Vec3 p) const {
             localScale.z != 0 ? v.z / localScale.z : 0};
 }
 
-Vec3 GameObject::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+namespace {
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
+const GameObject::Placement& GameObject::placement() const {
+    Placement& c = placement_;
+    const Placement* up = parent_ ? &parent_->placement() : nullptr;
+    const uint64_t upVersion = up ? up->version : 0;
+    if (c.valid && c.parentVersion == upVersion && SameBits(c.localPosition, localPosition) &&
+        SameBits(c.localRotation, localRotation) && SameBits(c.localScale, localScale))
+        return c;
+    c.localPosition = localPosition;
+    c.localRotation = localRotation;
+    c.localScale = localScale;
+    c.parentVersion = upVersion;
+    c.valid = true;
+    ++c.version;
+    if (up) {
+        // Composed through the parents' own local values, outermost last, exactly as an
+        // uncached read would: a cached read gives the same bits.
+        c.position = parent_->TransformPoint(localPosition);
+        c.rotation = up->rotation * localRotation;
+        c.lossyScale = Scale(up->lossyScale, localScale);
+    } else {
+        c.position = localPosition;
+        c.rotation = localRotation;
+        c.lossyScale = localScale;
+    }
+    return c;
+}
+
+Vec3 GameObject::position() const { return placement().position; }
 
 void GameObject::setPosition(Vec3 p) { localPosition = parent_ ? parent_->InverseTransformPoint(p) : p; }
 
-Quat GameObject::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+Quat GameObject::rotation() const { return placement().rotation; }
 
 void GameObject::setRotation(Quat q) {
     localRotation = parent_ ? (Inverse(parent_->rotation()) * q).normalized() : q;
 }
 
-Vec3 GameObject::lossyScale() const {
-    return parent_ ? Scale(parent_->lossyScale(), localScale) : localScale;
-}
+Vec3 GameObject::lossyScale() const { return placement().lossyScale; }
 
 void GameObject::LookAt(Vec3 target, Vec3 upv) {
     Vec3 d = target - position();

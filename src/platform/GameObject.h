@@ -53,7 +53,10 @@ public:
     Vec3 localEulerAngles() const { return localRotation.eulerAngles(); }
     void setLocalEulerAngles(Vec3 e) { localRotation = Euler(e); }
 
-    // Transform: world values, composed through the parents.
+    // Transform: world values, composed through the parents. Each object keeps the world values
+    // it last composed with the local values and the parent's state they came from; a read
+    // recomposes only when a local value anywhere up the chain changed (the local fields may be
+    // written directly, so a read compares them instead of relying on setters).
     Vec3 position() const;
     void setPosition(Vec3 p);
     Quat rotation() const;
@@ -71,6 +74,9 @@ public:
     void LookAt(Vec3 target, Vec3 up = Vec3::up());
     void Rotate(Vec3 eulerDegrees);  // about the object's own axes
     void Translate(Vec3 d) { setPosition(position() + d); }  // in world space
+    // Changes whenever the world placement (position, rotation or scale) may have changed:
+    // equal numbers mean the placement read then and now is the same.
+    uint64_t placementVersion() const { return placement().version; }
 
     // Components.
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -130,6 +136,20 @@ private:
         for (auto& ch : children_) ch->template collect<T>(out, includeInactive);
     }
     void refreshActive(bool parentActive);
+
+    // The world placement composed from the local values below, with the same arithmetic (and so
+    // the same bits) as composing it through the parents on every read.
+    struct Placement {
+        Vec3 localPosition, localScale;  // the local values it was composed from
+        Quat localRotation;
+        uint64_t parentVersion = 0;      // the parent's version it was composed from
+        uint64_t version = 0;            // bumped at every recomposition
+        bool valid = false;              // false: recompose at the next read (new or reparented)
+        Vec3 position, lossyScale;
+        Quat rotation;
+    };
+    const Placement& placement() const;
+    mutable Placement placement_;
 
     std::string name_;
     std::string tag_ = "Untagged";

@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -11,7 +12,15 @@ void EventLog::add(uint64_t frame, double time, std::string kind, Json data) {
     e.time = time;
     e.kind = std::move(kind);
     e.data = std::move(data);
+    auto c = std::find_if(counts_.begin(), counts_.end(), [&](const auto& k) { return k.first == e.kind; });
+    if (c == counts_.end()) counts_.emplace_back(e.kind, 1);
+    else ++c->second;
     events_.push_back(std::move(e));
+    if (events_.size() > 2 * capacity_) {
+        const size_t drop = events_.size() - capacity_;
+        events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(drop));
+        dropped_ += drop;
+    }
 }
 
 std::vector<Event> EventLog::ofKind(const std::string& kind) const {
@@ -22,10 +31,9 @@ std::vector<Event> EventLog::ofKind(const std::string& kind) const {
 }
 
 size_t EventLog::count(const std::string& kind) const {
-    size_t n = 0;
-    for (const Event& e : events_)
-        if (e.kind == kind) ++n;
-    return n;
+    for (const auto& [k, n] : counts_)
+        if (k == kind) return n;
+    return 0;
 }
 
 void ErrorLog::error(const std::string& msg) {

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Log.h"
+#include "platform/PrefsWriter.h"
 
 namespace bl {
 
@@ -235,23 +236,46 @@ void PrefsStore::clear() {
     floats_.clear();
 }
 
-std::string PrefsStore::serialize() const {
-    nlohmann::ordered_json root;
-    root["format"] = kFormatTag;
-    root["version"] = kVersion;
-    nlohmann::ordered_json ints = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : ints_) ints[k] = v;
-    nlohmann::ordered_json floats = nlohmann::ordered_json::object();
-    for (const auto& [k, v] : floats_) {
-        if (std::isnan(v)) floats[k] = kNaN;
-        else if (std::isinf(v)) floats[k] = v > 0 ? kInf : kNegInf;
-        else floats[k] = FloatToJsonNumber(v);
-    }
-    root["ints"] = std::move(ints);
-    root["floats"] = std::move(floats);
-    // Keys that are not valid UTF-8 cannot be written as JSON text; their bad bytes are
-    // replaced rather than failing the whole save.
-    return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+std::string PrefsStore::serialize() const { return Serialize(ints_, floats_); }
+
+// Written key by key in one pass, so the cost grows with the number of keys (a JSON object built
+// key by key would search its keys at every insertion). The text is the library's two-space
+// indented form; keys that are not valid UTF-8 have their bad bytes replaced rather than failing
+// the whole save.
+std::string PrefsStore::Serialize(const std::map<std::string, int>& ints, const std::map<std::string, float>& floats) {
+    constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+    std::string out;
+    out.reserve(64 + 32 * (ints.size() + floats.size()));
+    out += "{\n  \"format\": \"";
+    out += kFormatTag;
+    out += "\",\n  \"version\": ";
+    out += std::to_string(kVersion);
+    auto section = [&](const char* name, const auto& map, auto&& value) {
+        out += ",\n  \"";
+        out += name;
+        out += "\": {";
+        if (map.empty()) {
+            out += "}";
+            return;
+        }
+        bool first = true;
+        for (const auto& [k, v] : map) {
+            out += first ? "\n    " : ",\n    ";
+            first = false;
+            out += nlohmann::json(k).dump(-1, ' ', false, kReplace);
+            out += ": ";
+            out += value(v);
+        }
+        out += "\n  }";
+    };
+    section("ints", ints, [](int v) { return std::to_string(v); });
+    section("floats", floats, [](float v) -> std::string {
+        if (std::isnan(v)) return std::string("\"") + kNaN + "\"";
+        if (std::isinf(v)) return std::string("\"") + (v > 0 ? kInf : kNegInf) + "\"";
+        return nlohmann::json(FloatToJsonNumber(v)).dump();
+    });
+    out += "\n}\n";
+    return out;
 }
 
 bool PrefsStore::deserialize(const std::string& text, std::string* error) {
@@ -305,6 +329,8 @@ bool PrefsStore::deserialize(const std::string& text, std::string* error) {
 }
 
 bool PrefsStore::open(const std::string& path, ErrorLog* log) {
+    // A write still in progress finishes (to its own file) before the store is rebound.
+    if (writer_) writer_->flush(*this);
     path_ = path;
     log_ = log;
     ints_.clear();
@@ -387,32 +413,53 @@ bool PrefsStore::open(const std::string& path, ErrorLog* log) {
 }
 
 bool PrefsStore::save() {
-    if (!dirty_ || path_.empty() || memoryOnly_) return true;
-
+    if (writer_) {
+        writer_->flush(*this);
+        return !needsSave();
+    }
+    if (!needsSave()) return true;
+    Snapshot snap = takeSnapshot();
     std::string error;
-    auto failed = [&]() {
+    bool ok = WriteSnapshot(snap, error);
+    saveFinished(ok, error);
+    return ok;
+}
+
+PrefsStore::Snapshot PrefsStore::takeSnapshot() {
+    dirty_ = false;
+    return Snapshot{path_, ints_, floats_};
+}
+
+void PrefsStore::saveFinished(bool ok, const std::string& error) {
+    if (!ok) {
+        dirty_ = true;
         if (!saveFailing_ && log_) log_->error("prefs: cannot save " + path_ + ": " + error);
         saveFailing_ = true;
-        return false;
-    };
+        return;
+    }
+    if (saveFailing_ && log_) log_->info("prefs: saved " + path_ + " again");
+    saveFailing_ = false;
+}
 
-    const std::string dir = ParentDir(path_);
+bool PrefsStore::WriteSnapshot(const Snapshot& snap, std::string& error) {
+    const std::string& path = snap.path;
+    const std::string dir = ParentDir(path);
     if (!dir.empty()) {
         std::error_code ec;
         bool created = std::filesystem::create_directories(dir, ec);
         if (ec) {
             error = "cannot create directory " + dir + ": " + ec.message();
-            return failed();
+            return false;
         }
         if (created && !SyncDir(ParentDir(std::filesystem::path(dir).lexically_normal().string()), error))
-            return failed();
+            return false;
     }
 
     // 1. The new store goes to a temporary file beside the real one, flushed to the disk.
-    const std::string tmp = path_ + ".tmp";
-    if (!WriteDurable(tmp, serialize(), error)) {
+    const std::string tmp = path + ".tmp";
+    if (!WriteDurable(tmp, Serialize(snap.ints, snap.floats), error)) {
         ::unlink(tmp.c_str());
-        return failed();
+        return false;
     }
 
     // 2. The current file becomes the backup, by a durable copy: the main file stays in
@@ -420,32 +467,27 @@ bool PrefsStore::save() {
     //    file that reads as a valid store replaces the backup, so a damaged main file
     //    (one that could not be moved aside) never overwrites a good backup.
     std::string current, readWhy;
-    if (ReadFile(path_, current, readWhy) == ReadResult::Ok) {
+    if (ReadFile(path, current, readWhy) == ReadResult::Ok) {
         PrefsStore check;
         std::string checkWhy;
         if (check.deserialize(current, &checkWhy)) {
-            const std::string bak = path_ + ".bak";
+            const std::string bak = path + ".bak";
             const std::string bakTmp = bak + ".tmp";
             if (!WriteDurable(bakTmp, current, error) || !Rename(bakTmp, bak, error)) {
                 ::unlink(bakTmp.c_str());
                 ::unlink(tmp.c_str());
-                return failed();
+                return false;
             }
         }
     }
 
     // 3. The new store replaces the old one in one atomic step, then the directory entry is
     //    made durable.
-    if (!Rename(tmp, path_, error)) {
+    if (!Rename(tmp, path, error)) {
         ::unlink(tmp.c_str());
-        return failed();
+        return false;
     }
-    if (!SyncDir(dir, error)) return failed();
-
-    dirty_ = false;
-    if (saveFailing_ && log_) log_->info("prefs: saved " + path_ + " again");
-    saveFailing_ = false;
-    return true;
+    return SyncDir(dir, error);
 }
 
 std::string PrefsStore::DefaultDataDir() {

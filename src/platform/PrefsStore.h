@@ -12,6 +12,7 @@
 namespace bl {
 
 class ErrorLog;
+class PrefsWriter;
 
 class PrefsStore {
 public:
@@ -33,7 +34,27 @@ public:
 
     bool dirty() const { return dirty_; }
     // Writes the store if it changed since the last save (no-op without a path). False on an I/O error.
+    // With a writer set, goes through it and waits, so it never races a write in progress.
     bool save();
+    // The writer that saves this store off the game thread (the engine sets its own); nullptr: none.
+    void setWriter(PrefsWriter* w) { writer_ = w; }
+
+    // What a save writes: the contents and the file, copied so another thread can write them.
+    struct Snapshot {
+        std::string path;
+        std::map<std::string, int> ints;
+        std::map<std::string, float> floats;
+    };
+    // Whether a save is due: changed, bound to a file, and not left alone as unusable.
+    bool needsSave() const { return dirty_ && !path_.empty() && !memoryOnly_; }
+    // Copies the contents for a save and counts the store as saved (a failed write, reported
+    // through saveFinished, marks it changed again so the next save retries).
+    Snapshot takeSnapshot();
+    // Writes a snapshot durably (temporary file, flush, backup, rename, directory flush). Safe on
+    // any thread: touches no store. False (error set) on an I/O error.
+    static bool WriteSnapshot(const Snapshot& s, std::string& error);
+    // Reports the outcome of writing a snapshot: a failure is logged once until a save succeeds.
+    void saveFinished(bool ok, const std::string& error);
 
     const std::map<std::string, int>& ints() const { return ints_; }
     const std::map<std::string, float>& floats() const { return floats_; }
@@ -41,6 +62,7 @@ public:
 
     // The file format, exposed for tests and tools.
     std::string serialize() const;
+    static std::string Serialize(const std::map<std::string, int>& ints, const std::map<std::string, float>& floats);
     bool deserialize(const std::string& text, std::string* error);
 
     // The default location: $BUSLOAD_DATA_DIR, else $XDG_DATA_HOME/busload, else ~/.local/share/busload.
@@ -52,6 +74,7 @@ private:
     std::map<std::string, float> floats_;
     bool dirty_ = false;
     ErrorLog* log_ = nullptr;
+    PrefsWriter* writer_ = nullptr;
     bool saveFailing_ = false;
     bool memoryOnly_ = false;  // a failed save was logged; later failures stay quiet until one succeeds
 };

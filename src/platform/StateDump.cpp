@@ -88,6 +88,8 @@ Json DumpState(Engine& e, const DumpOptions& opt) {
         for (const Event& x : e.events().events())
             ev.push_back({{"frame", x.frame}, {"time", x.time}, {"kind", x.kind}, {"data", x.data}});
         out["events"] = ev;
+        // Only a long run drops events; the key is there only then.
+        if (e.events().dropped() > 0) out["eventsDropped"] = e.events().dropped();
     }
     return out;
 }

@@ -74,6 +74,7 @@ void GameWindow::applySettings() {
 
 void GameWindow::setPaused(bool p) {
     if (p && !paused_) releaseAll();
+    if (p && !paused_) engine_.SavePrefsNow();  // the player may not come back: save at once
     paused_ = p;
 }
 
@@ -139,6 +140,7 @@ void GameWindow::handle(const SDL_Event& e) {
         case SDL_QUIT: quit_ = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.SavePrefsNow();
             if (options_.pauseOnFocusLoss &&
                 (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED))
                 setPaused(true);

@@ -499,3 +499,49 @@ TEST(Physics, LayerFileErrorsNameTheFileAndEntry) {
 
 }  // namespace
 }  // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+// The step reads only placements that changed: a move anywhere up the chain, written straight
+// into a local field, still reaches the simulation.
+TEST(Physics, MovesUpTheParentChainReachCollidersAndBodies) {
+    PhysicsScene s;
+    s.ground();
+    GameObject* holder = s.eng.CreateObject("Holder");
+    GameObject* b = s.box("Box", {0, 0, 10}, {1, 1, 1});
+    b->SetParent(holder, true);
+    GameObject* c = s.cube("Cube", {5, 0.5f, 0});
+    s.run(200);  // the cube comes to rest and falls asleep
+    ASSERT_TRUE(c->GetComponent<RigidBody>()->IsSleeping());
+    PhysicsWorld& w = s.world();
+    RaycastHit hit;
+    holder->localPosition.z = 10;  // the box's parent moves: the box is now at z = 20
+    c->localPosition.y = 3;        // a sleeping body moved by code
+    s.run(1);
+    ASSERT_TRUE(w.Raycast({0, 0, 0}, {0, 0, 1}, 100, &hit));
+    EXPECT_NEAR(hit.point.z, 19.5f, 1e-3f);
+    EXPECT_GT(c->position().y, 2.5f) << "the body went where its object was put";
+    s.run(100);
+    EXPECT_NEAR(c->position().y, 0.5f, 0.02f) << "and falls from there";
+}
+
+TEST(Physics, ANeverSleepingBodyStaysAwakeAtRest) {
+    for (bool never : {false, true}) {
+        SCOPED_TRACE(never ? "never sleeps" : "may sleep");
+        PhysicsScene s;
+        s.ground();
+        GameObject* c = s.cube("Cube", {0, 0.5f, 0});
+        c->GetComponent<RigidBody>()->neverSleep = never;
+        s.run(300);
+        EXPECT_EQ(c->GetComponent<RigidBody>()->IsSleeping(), !never);
+        if (!never) continue;
+        // Switched back, it falls asleep as any other body.
+        c->GetComponent<RigidBody>()->neverSleep = false;
+        s.run(300);
+        EXPECT_TRUE(c->GetComponent<RigidBody>()->IsSleeping());
+    }
+}
+
+}  // namespace
+}  // namespace bl::test

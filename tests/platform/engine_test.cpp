@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <algorithm>
+#include <functional>
+
 #include "engine_fixture.h"
+#include "platform_services/TempDir.h"
 
 namespace bl::test {
 namespace {
@@ -198,6 +205,71 @@ TEST_F(EngineTest, WorldPlacementThroughParentsAndDetach) {
     EXPECT_EQ(c->parent(), nullptr);
 }
 
+// The world placement composed the slow way, from the local values up the chain, as every read
+// did before placements were kept.
+Vec3 SlowPosition(const GameObject* o) { return o->parent() ? o->parent()->TransformPoint(o->localPosition) : o->localPosition; }
+Quat SlowRotation(const GameObject* o) { return o->parent() ? SlowRotation(o->parent()) * o->localRotation : o->localRotation; }
+Vec3 SlowScale(const GameObject* o) { return o->parent() ? Scale(SlowScale(o->parent()), o->localScale) : o->localScale; }
+
+void ExpectSameBits(const GameObject* o, const std::string& what) {
+    SCOPED_TRACE(what);
+    Vec3 p = o->position(), sp = SlowPosition(o), s = o->lossyScale(), ss = SlowScale(o);
+    Quat r = o->rotation(), sr = SlowRotation(o);
+    EXPECT_EQ(std::memcmp(&p, &sp, sizeof p), 0);
+    EXPECT_EQ(std::memcmp(&r, &sr, sizeof r), 0);
+    EXPECT_EQ(std::memcmp(&s, &ss, sizeof s), 0);
+}
+
+TEST_F(EngineTest, KeptPlacementFollowsEveryWriteUpTheChainWithTheSameBits) {
+    GameObject* a = eng.CreateObject("a");
+    GameObject* b = eng.CreateObject("b", a);
+    GameObject* c = eng.CreateObject("c", b);
+    GameObject* other = eng.CreateObject("other");
+    other->localPosition = {-3, 1, 7};
+    other->localRotation = Euler(10, 20, 30);
+    for (GameObject* o : {a, b, c}) {
+        o->localPosition = {1.1f, 2.2f, 3.3f};
+        o->localRotation = Euler(0, 33, 7);
+        o->localScale = {1.5f, 0.7f, 2};
+    }
+    ExpectSameBits(c, "first read");
+    const uint64_t still = c->placementVersion();
+    c->position();
+    b->rotation();
+    EXPECT_EQ(c->placementVersion(), still) << "a read with nothing moved recomposes nothing";
+
+    // Direct writes to the local fields at every level, field by field, and the setters.
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"root position field", [&] { a->localPosition.x += 0.25f; }},
+        {"root rotation field", [&] { a->localRotation = Euler(5, 60, 0); }},
+        {"root scale field", [&] { a->localScale.y = 3; }},
+        {"middle position field", [&] { b->localPosition = {0, -1, 4}; }},
+        {"middle rotation field", [&] { b->localRotation.w = -b->localRotation.w; }},
+        {"middle scale field", [&] { b->localScale = {2, 2, 2}; }},
+        {"own position field", [&] { c->localPosition.z = -9; }},
+        {"own rotation setter", [&] { c->setRotation(Euler(0, 0, 45)); }},
+        {"world position setter on the middle", [&] { b->setPosition({5, 5, 5}); }},
+        {"rotate the root", [&] { a->Rotate({0, 15, 0}); }},
+        {"reparent the middle, world kept", [&] { b->SetParent(other, true); }},
+        {"reparent the middle, local kept", [&] { b->SetParent(a, false); }},
+        {"move the new parent's old sibling", [&] { other->localPosition.y = 100; }},
+        {"detach the child", [&] { c->SetParent(nullptr, false); }},
+    };
+    for (auto& k : cases) {
+        c->position();  // placement kept before the write
+        k.write();
+        ExpectSameBits(c, k.what);
+        ExpectSameBits(b, k.what);
+    }
+    // -0 and +0 compare equal but are different bits: the kept placement still follows.
+    c->localPosition = {0, 0, 0};
+    c->position();
+    c->localPosition.x = -0.0f;
+    EXPECT_TRUE(std::signbit(c->position().x));
+}
 }  // namespace
 }  // namespace bl::test
 
@@ -260,6 +332,101 @@ TEST(EngineHooks, OnlyOverriddenPerFrameHooksAreDispatchedInheritedOnesIncluded)
     auto* c = static_cast<InheritsCounting*>(e.AddComponent(e.CreateObject("o"), InheritsCounting::StaticType()));
     for (int i = 0; i < 3; ++i) e.Frame(0.02f);
     EXPECT_EQ(c->frames, 3);
+}
+
+}  // namespace
+}  // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+// A store changed every frame is handed to the writer at most once per second of real time
+// (measured here, so a slow machine cannot make it fail) and is complete on disk after the engine.
+TEST(EnginePrefs, AChangedStoreIsSavedAtMostOncePerSecondAndFlushedAtExit) {
+    TempDir dir;
+    const std::string path = dir.str() + "/prefs.json";
+    uint64_t written = 0;  // snapshots handed to the writer
+    double seconds = 0;
+    {
+        Engine eng{TestConfig()};
+        eng.prefs().open(path, &eng.log());
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 1; i <= 200; ++i) {
+            eng.prefs().SetInt("Frame", i);
+            eng.Frame(0.02f);
+            if (i == 1) {
+                EXPECT_FALSE(eng.prefs().dirty()) << "the first change is handed over at once";
+            }
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ASSERT_NE(eng.prefsWriter(), nullptr);
+        eng.FlushPrefs();
+        written = eng.prefsWriter()->submitted();
+        PrefsStore back;
+        ASSERT_TRUE(back.open(path));
+        EXPECT_EQ(back.GetInt("Frame"), 200) << "flushed";
+        eng.prefs().SetInt("Frame", 201);  // changed after the last save: the engine's end writes it
+    }
+    EXPECT_LE(written, static_cast<uint64_t>(seconds) + 2);
+    PrefsStore back;
+    ASSERT_TRUE(back.open(path));
+    EXPECT_EQ(back.GetInt("Frame"), 201);
+}
+
+}  // namespace
+}  // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+// Removals are taken out of the lookups in one pass at the end of the frame; whatever is
+// removed, in whatever order, the lookups keep returning the rest in creation order.
+TEST(EngineRemoval, LookupsKeepCreationOrderWhateverIsRemoved) {
+    struct Case {
+        const char* what;
+        std::vector<int> destroyed;  // by creation index, in the order destroyed
+    } cases[] = {
+        {"the first", {0}},
+        {"the last", {9}},
+        {"every other, back to front", {8, 6, 4, 2, 0}},
+        {"all but one, scrambled", {3, 9, 0, 7, 1, 8, 2, 6, 5}},
+        {"all", {5, 4, 3, 2, 1, 0, 9, 8, 7, 6}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Engine eng{TestConfig()};
+        GameObject* holder = eng.CreateObject("Holder");
+        std::vector<GameObject*> objs;
+        for (int i = 0; i < 10; ++i) {
+            GameObject* o = eng.CreateObject("Same", i % 2 ? holder : nullptr);  // roots and children
+            o->setTag("Crowd");
+            objs.push_back(o);
+        }
+        std::vector<GameObject*> expect = objs;
+        for (int i : k.destroyed) {
+            eng.Destroy(objs[static_cast<size_t>(i)]);
+            expect.erase(std::find(expect.begin(), expect.end(), objs[static_cast<size_t>(i)]));
+        }
+        // A late joiner with the same tag and name, and a component destroyed on its own.
+        eng.Frame(0.02f);
+        GameObject* late = eng.CreateObject("Same");
+        late->setTag("Crowd");
+        expect.push_back(late);
+        if (!expect.empty()) eng.Destroy(eng.AddComponent(expect.front(), Tracer::StaticType()));
+        eng.Frame(0.02f);
+        EXPECT_EQ(eng.FindGameObjectsWithTag("Crowd"), expect);
+        std::vector<GameObject*> reused{holder, holder};  // the caller's list is replaced, not added to
+        eng.FindGameObjectsWithTag("Crowd", reused);
+        EXPECT_EQ(reused, expect);
+        EXPECT_EQ(eng.CountWithTag("Crowd"), expect.size());
+        EXPECT_EQ(eng.FindWithTag("Crowd"), expect.front());
+        EXPECT_EQ(eng.Find("Same", true), expect.front());
+        EXPECT_EQ(expect.front()->GetComponent<Tracer>(), nullptr);
+        std::vector<GameObject*> all;
+        for (GameObject* o : eng.allObjects())
+            if (o != holder) all.push_back(o);
+        EXPECT_EQ(all, expect);
+    }
 }
 
 }  // namespace

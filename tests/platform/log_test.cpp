@@ -63,3 +63,27 @@ TEST(EventLog, FiltersAndCountsByKind) {
 
 }  // namespace
 }  // namespace bl
+
+namespace bl {
+namespace {
+
+// A long session keeps only the newest events, in order; counts by kind still see everything.
+TEST(EventLogBound, KeepsTheNewestInOrderAndCountsEverything) {
+    EventLog log;
+    log.setCapacity(10);
+    for (uint64_t i = 0; i < 35; ++i) log.add(i, static_cast<double>(i), i % 3 ? "sound" : "haptic", Json::object());
+    const auto& ev = log.events();
+    ASSERT_GE(ev.size(), 10u);
+    ASSERT_LE(ev.size(), 20u);
+    EXPECT_EQ(log.dropped() + ev.size(), 35u);
+    for (size_t k = 0; k < ev.size(); ++k) EXPECT_EQ(ev[k].frame, 35 - ev.size() + k) << "newest, oldest first";
+    EXPECT_EQ(log.count("haptic"), 12u);
+    EXPECT_EQ(log.count("sound"), 23u);
+    EXPECT_EQ(log.count("none"), 0u);
+    log.clear();
+    EXPECT_EQ(log.count("sound"), 0u);
+    EXPECT_EQ(log.dropped(), 0u);
+}
+
+}  // namespace
+}  // namespace bl

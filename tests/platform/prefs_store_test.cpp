@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/PrefsWriter.h"
 #include "platform/Random.h"
 
 namespace bl {
@@ -261,31 +262,152 @@ TEST_F(PrefsStoreTest, StopAtAnyStepOfASaveLeavesTheOldOrTheNewStore) {
 }
 
 TEST_F(PrefsStoreTest, KilledWhileSavingLeavesAConsistentStore) {
-    for (int round = 0; round < 20; ++round) {
-        SCOPED_TRACE(round);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+    // Saved on the calling thread, and handed to the background writer as fast as it takes them
+    // (with enough keys that a kill often lands inside a write).
+    for (bool background : {false, true}) {
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(std::string(background ? "background writer" : "direct save") + ", round " +
+                         std::to_string(round));
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                PrefsStore s;
+                s.open(path_, nullptr);
+                PrefsWriter writer(true);
+                for (int i = s.GetInt("Count") + 1;; ++i) {
+                    s.SetInt("Count", i);
+                    s.SetFloat("Half", static_cast<float>(i) * 0.5f);
+                    if (!background) {
+                        s.save();
+                        continue;
+                    }
+                    for (int k = 0; k < 300; ++k) s.SetInt("Key" + std::to_string(k), i);
+                    writer.submit(s);
+                }
+            }
+            usleep(static_cast<useconds_t>(500 + 700 * round));
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+
+            ErrorLog log;
+            log.quiet = true;
             PrefsStore s;
-            s.open(path_, nullptr);
-            for (int i = s.GetInt("Count") + 1;; ++i) {
-                s.SetInt("Count", i);
-                s.SetFloat("Half", static_cast<float>(i) * 0.5f);
-                s.save();
+            EXPECT_TRUE(s.open(path_, &log));
+            EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+            EXPECT_EQ(s.GetFloat("Half"), static_cast<float>(s.GetInt("Count")) * 0.5f) << "keys from two different saves";
+            if (background && s.HasKey("Key0")) {
+                for (int k = 0; k < 300; ++k) ASSERT_EQ(s.GetInt("Key" + std::to_string(k)), s.GetInt("Count")) << k;
             }
         }
-        usleep(static_cast<useconds_t>(500 + 700 * round));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+    }
+}
 
+// The shortest decimal that reads back as the same float, as a double.
+double ShortestDouble(float f) {
+    char buf[64];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+        double d = std::strtod(buf, nullptr);
+        if (std::fabs(d) <= FLT_MAX && static_cast<float>(d) == f && std::signbit(d) == std::signbit(f)) return d;
+    }
+    return static_cast<double>(f);
+}
+
+// The text is written key by key; it must be exactly what the JSON library writes for the same
+// store, for any key (escapes, bad UTF-8) and any float (non-finite, negative zero).
+TEST_F(PrefsStoreTest, SerializedTextIsTheLibrarysIndentedForm) {
+    auto libraryText = [](const PrefsStore& s) {
+        nlohmann::ordered_json root;
+        root["format"] = "busload-prefs";
+        root["version"] = 1;
+        nlohmann::ordered_json ints = nlohmann::ordered_json::object(), floats = nlohmann::ordered_json::object();
+        for (const auto& [k, v] : s.ints()) ints[k] = v;
+        for (const auto& [k, v] : s.floats()) {
+            if (std::isnan(v)) floats[k] = "NaN";
+            else if (std::isinf(v)) floats[k] = v > 0 ? "Infinity" : "-Infinity";
+            else floats[k] = ShortestDouble(v);
+        }
+        root["ints"] = ints;
+        root["floats"] = floats;
+        return root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    };
+    struct Case {
+        const char* what;
+        std::function<void(PrefsStore&)> fill;
+    } cases[] = {
+        {"empty", [](PrefsStore&) {}},
+        {"ints only", [](PrefsStore& s) { s.SetInt("Progress", 3), s.SetInt("A", INT32_MIN); }},
+        {"floats only", [](PrefsStore& s) { s.SetFloat("Cash", 12.5f), s.SetFloat("z", -0.0f); }},
+        {"odd keys", [](PrefsStore& s) {
+             s.SetInt("quote\"back\\slash", 1);
+             s.SetInt("line\nbreak\ttab\x01", 2);
+             s.SetFloat(std::string("bad\xff\xfeutf8"), 3);
+             s.SetFloat("\xc3\xa9t\xc3\xa9", 4);
+             s.SetInt("", 5);
+         }},
+        {"non-finite", [](PrefsStore& s) {
+             s.SetFloat("n", std::numeric_limits<float>::quiet_NaN());
+             s.SetFloat("i", std::numeric_limits<float>::infinity());
+             s.SetFloat("m", -std::numeric_limits<float>::infinity());
+             s.SetFloat("tiny", std::numeric_limits<float>::denorm_min());
+             s.SetFloat("big", FLT_MAX);
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrefsStore s;
+        c.fill(s);
+        EXPECT_EQ(s.serialize(), libraryText(s));
+    }
+}
+
+// The background writer and the thread-free path of the web build behave the same.
+TEST_F(PrefsStoreTest, WriterSavesTheNewestSnapshotAndReportsFailuresOnTheCallersThread) {
+    for (bool threaded : {true, false}) {
+        SCOPED_TRACE(threaded ? "threaded" : "thread-free");
+        fs::remove(path_);
+        fs::remove(path_ + ".bak");
+        PrefsWriter w(threaded);
+        PrefsStore s;
+        ASSERT_TRUE(s.open(path_, &log_));
+        s.setWriter(&w);
+        for (int i = 1; i <= 50; ++i) {
+            s.SetInt("Count", i);
+            w.submit(s);
+            EXPECT_FALSE(s.dirty()) << "handed over";
+        }
+        w.flush(s);
+        EXPECT_GE(w.written(), 1u);
+        EXPECT_LE(w.written(), 50u);
+        PrefsStore back;
+        ASSERT_TRUE(back.open(path_, &log_));
+        EXPECT_EQ(back.GetInt("Count"), 50) << "the newest snapshot is the one on disk";
+        // A direct save goes through the writer and waits for it.
+        s.SetInt("Count", 51);
+        ASSERT_TRUE(s.save());
+        ASSERT_TRUE(back.open(path_, &log_));
+        EXPECT_EQ(back.GetInt("Count"), 51);
+
+        // A failing write: reported once, on collect, and the store stays changed so it retries.
+        Write(dir_ + "/file", "x");
         ErrorLog log;
         log.quiet = true;
-        PrefsStore s;
-        EXPECT_TRUE(s.open(path_, &log));
-        EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
-        EXPECT_EQ(s.GetFloat("Half"), static_cast<float>(s.GetInt("Count")) * 0.5f) << "keys from two different saves";
+        PrefsStore bad;
+        ASSERT_TRUE(bad.open(dir_ + "/file/prefs.json", &log));
+        bad.setWriter(&w);
+        bad.SetInt("Progress", 1);
+        w.submit(bad);
+        w.flush(bad);
+        EXPECT_TRUE(bad.dirty());
+        w.submit(bad);
+        w.flush(bad);
+        EXPECT_EQ(log.errors().size(), 1u);
+        EXPECT_FALSE(bad.save());
+        bad.setWriter(nullptr);
+        s.setWriter(nullptr);
     }
+    EXPECT_TRUE(log_.errors().empty());
 }
 
 TEST_F(PrefsStoreTest, StoreRestoredFromBackupRewritesTheMainFileAtTheNextSave) {

@@ -2,6 +2,8 @@
 // properties on named descendants, triggers (also while disabled), booleans and follow-on states.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Engine.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Image.h"
@@ -172,6 +174,54 @@ TEST(AnimatorController, BrokenDefinitionsNameTheField) {
             ADD_FAILURE() << "accepted " << c.json;
         } catch (const FieldError& e) {
             EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bl
+
+namespace bl {
+namespace {
+
+// A binding keeps the objects its tracks found and finds them again whenever the hierarchy no
+// longer leads there: the clip always drives what a fresh lookup by path would.
+TEST(AnimationBinding, FollowsRenamesMovesAndDestructions) {
+    const AnimationClip clip = AnimationClip::FromJson(Json::parse(
+        R"({"length": 1, "tracks": [{"path": "A/B", "property": "position", "keys": [[0, 1, 2, 3]]}]})"));
+    struct Case {
+        const char* what;
+        std::function<void(Engine&, GameObject* a, GameObject* first)> change;
+        int driven;  // 0: the first "B", 1: the second, -1: neither
+    } cases[] = {
+        {"nothing changed", [](Engine&, GameObject*, GameObject*) {}, 0},
+        {"first renamed", [](Engine&, GameObject*, GameObject* b) { b->setName("X"); }, 1},
+        {"first destroyed", [](Engine& e, GameObject*, GameObject* b) { e.Destroy(b); }, 1},
+        {"first moved to the root", [](Engine&, GameObject*, GameObject* b) { b->SetParent(nullptr); }, 1},
+        {"middle renamed", [](Engine&, GameObject* a, GameObject*) { a->setName("Z"); }, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EngineConfig cfg;
+        cfg.quietErrors = true;
+        Engine eng(cfg);
+        GameObject* root = eng.CreateObject("Root");
+        GameObject* a = eng.CreateObject("A", root);
+        GameObject* b[2] = {eng.CreateObject("B", a), eng.CreateObject("B", a)};
+        Ref<GameObject> live[2] = {b[0], b[1]};
+        AnimationClip::Binding binding;
+        clip.Apply(*root, 0, &binding);
+        EXPECT_EQ(b[0]->localPosition, (Vec3{1, 2, 3}));
+        b[0]->localPosition = {};
+        k.change(eng, a, b[0]);
+        eng.Frame(0.02f);  // destructions take effect
+        for (auto& r : live)
+            if (GameObject* o = r.get()) o->localPosition = {};
+        clip.Apply(*root, 0, &binding);
+        for (int i = 0; i < 2; ++i) {
+            if (GameObject* o = live[i].get()) {
+                EXPECT_EQ(o->localPosition == (Vec3{1, 2, 3}), k.driven == i) << "B number " << i;
+            }
         }
     }
 }

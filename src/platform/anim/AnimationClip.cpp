@@ -1,6 +1,7 @@
 #include "platform/anim/AnimationClip.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "platform/GameObject.h"
 #include "platform/render/SpriteRenderer.h"
@@ -15,17 +16,40 @@ namespace {
 const char* const kPropNames[] = {"position", "rotation", "scale", "color", "alpha", "fill", "anchoredPosition", "active"};
 const int kArity[] = {3, 3, 3, 4, 1, 1, 2, 1};
 
+// The first child of that name, active or not (the path part compared in place, no copy).
+GameObject* childNamed(const GameObject& o, std::string_view name) {
+    for (auto& c : o.children())
+        if (c->name() == name) return c.get();
+    return nullptr;
+}
+
 GameObject* resolve(GameObject& root, const std::string& path) {
     GameObject* o = &root;
-    size_t at = 0;
-    while (o && at < path.size()) {
-        size_t slash = path.find('/', at);
-        std::string part = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
-        o = o->FindChild(part);
-        if (slash == std::string::npos) break;
-        at = slash + 1;
+    std::string_view rest = path;
+    while (o && !rest.empty()) {
+        size_t slash = rest.find('/');
+        o = childNamed(*o, rest.substr(0, slash));
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
     }
     return o;
+}
+
+// Whether a target found earlier is still the one its path leads to: walking up from it, each
+// path part names the object and is the first child of that name, up to the root.
+bool stillAt(const GameObject& root, const GameObject* o, const std::string& path) {
+    if (path.empty()) return o == &root;
+    std::string_view rest = path;
+    while (o) {
+        size_t slash = rest.rfind('/');
+        std::string_view part = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+        const GameObject* parent = o->parent();
+        if (!parent || o->name() != part || childNamed(*parent, part) != o) return false;
+        if (slash == std::string_view::npos) return parent == &root;
+        rest = rest.substr(0, slash);
+        o = parent;
+    }
+    return false;
 }
 
 template <class F>
@@ -79,10 +103,26 @@ float AnimationClip::clipTime(float elapsed) const {
     return Clamp(elapsed, 0.0f, length);
 }
 
-void AnimationClip::Apply(GameObject& root, float t) const {
-    for (const Track& tr : tracks) {
-        GameObject* o = resolve(root, tr.path);
-        if (!o || tr.keys.empty()) continue;
+void AnimationClip::Apply(GameObject& root, float t, Binding* binding) const {
+    if (binding && (binding->clip != this || binding->root != &root)) {
+        binding->clip = this;
+        binding->root = &root;
+        binding->targets.assign(tracks.size(), nullptr);
+    }
+    for (size_t k = 0; k < tracks.size(); ++k) {
+        const Track& tr = tracks[k];
+        if (tr.keys.empty()) continue;
+        GameObject* o = nullptr;
+        if (binding) {
+            o = binding->targets[k].get();
+            if (!o || !stillAt(root, o, tr.path)) {
+                o = resolve(root, tr.path);
+                binding->targets[k] = o;
+            }
+        } else {
+            o = resolve(root, tr.path);
+        }
+        if (!o) continue;
         float v[4] = {0, 0, 0, 1};
         tr.sample(t, v);
         switch (tr.property) {

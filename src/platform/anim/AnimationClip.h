@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/FieldCodec.h"
+#include "platform/Object.h"
 
 namespace bl {
 
@@ -42,8 +43,17 @@ public:
 
     // Clip time for an elapsed state time: wrapped when looping, else held in [0, length].
     float clipTime(float elapsed) const;
-    // Writes every track's value at clip time t onto the object (or its descendants).
-    void Apply(GameObject& root, float t) const;
+    // The objects a clip's tracks drive under one root, found once and kept while they stay
+    // where their paths say (looked up again after a rename, a move in the hierarchy or a
+    // destruction). Owned by whoever applies the clip to the same root frame after frame.
+    struct Binding {
+        const AnimationClip* clip = nullptr;
+        const GameObject* root = nullptr;
+        std::vector<Ref<GameObject>> targets;
+    };
+    // Writes every track's value at clip time t onto the object (or its descendants); with a
+    // binding, the targets found last time are reused.
+    void Apply(GameObject& root, float t, Binding* binding = nullptr) const;
 
     static const char* PropertyName(Property p);
     static bool PropertyFromName(const std::string& s, Property& out);

@@ -6,7 +6,11 @@
 namespace bl {
 
 void AnimationSystem::PostRoutines(Engine& engine, float dt) {
-    for (Animator* a : engine.FindObjectsOfType<Animator>())
+    // The list is listed first (an animator may switch others on or off) and reused frame to frame.
+    animators_.clear();
+    for (Component* c : engine.componentsOfType(Animator::StaticType()))
+        if (c && c->isActiveAndEnabled()) animators_.push_back(static_cast<Animator*>(c));
+    for (Animator* a : animators_)
         if (a->isActiveAndEnabled()) a->Advance(a->unscaledTime ? engine.unscaledDeltaTime() : dt);
 }
 

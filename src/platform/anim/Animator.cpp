@@ -103,13 +103,13 @@ void Animator::Advance(float dt) {
         if (!st->clip.loop && !st->next.empty() && l.time >= st->clip.length) {
             // The finished state's last pose stands (a closing panel ends closed), then the next
             // state takes over with the time left over.
-            if (GameObject* o = gameObject()) st->clip.Apply(*o, st->clip.length);
+            if (GameObject* o = gameObject()) st->clip.Apply(*o, st->clip.length, &l.binding);
             float over = l.time - st->clip.length;
             enter(l, c.findState(st->next, st->layer), over);
             l.fresh = false;
             st = &c.states[l.state];
         }
-        if (GameObject* o = gameObject()) st->clip.Apply(*o, st->clip.clipTime(l.time));
+        if (GameObject* o = gameObject()) st->clip.Apply(*o, st->clip.clipTime(l.time), &l.binding);
     }
     syncDump();
 }

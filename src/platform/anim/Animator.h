@@ -85,6 +85,7 @@ private:
         int state = -1;
         float time = 0;  // seconds into the state
         bool fresh = true;  // just entered: sampled at its time without advancing
+        AnimationClip::Binding binding;  // the objects the state's clip drives
     };
     void restart();
     void syncDump();

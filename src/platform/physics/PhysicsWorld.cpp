@@ -70,6 +70,7 @@ struct ColliderSlot {
     bool moving = false;       // a static collider that has been moved
     Vec3 lastPos;
     Quat lastRot;
+    uint64_t seenPlacement = 0;  // the object's placement version when lastPos/lastRot were read
     bool broken = false;       // its shape could not be built (an error was logged)
     bool isStatic() const { return !mover && !moving && !body; }
 };
@@ -90,8 +91,9 @@ struct BodySlot {
     bool noCollide = true;
     bool kinematic = false;
     float mass = 1, drag = -1, angularDrag = -1;
-    bool gravity = true, freezeRotation = false;
+    bool gravity = true, freezeRotation = false, neverSleep = false;
     int layer = 0;
+    uint64_t seenPlacement = 0;  // the object's placement version at the last sync or write-back
     Vec3 writtenPos;
     Quat writtenRot;
     int depth = 0;
@@ -179,6 +181,9 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const GameObject*, BodySlot*> bodyByObj;
     std::vector<std::unique_ptr<ColliderSlot>> deadColliders;
     std::vector<std::unique_ptr<BodySlot>> deadBodies;
+    // Slots removed since the last compaction: they stay in place (marked dead) until the next
+    // compaction takes them all out in one pass, so removing N colliders costs N, not N squared.
+    size_t deadColliderSlots = 0, deadBodySlots = 0;
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     std::map<const Mesh*, std::weak_ptr<MeshEntry>> meshCache;
     std::vector<PairRec> previous, current;
@@ -196,6 +201,7 @@ struct PhysicsWorld::Impl {
     }
 
     ~Impl() {
+        compactSlots();
         for (auto& j : joints)
             if (j->c) world.removeConstraint(j->c.get());
         for (auto& c : colliders)
@@ -462,8 +468,8 @@ struct PhysicsWorld::Impl {
         if (b.kinematic) f |= btCollisionObject::CF_KINEMATIC_OBJECT;
         if (b.noCollide) f |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         rb->setCollisionFlags(f);
-        if (b.kinematic) {
-            rb->setActivationState(DISABLE_DEACTIVATION);
+        if (b.kinematic || b.neverSleep) {
+            rb->forceActivationState(DISABLE_DEACTIVATION);
         } else if (rb->getActivationState() == DISABLE_DEACTIVATION) {
             rb->forceActivationState(ACTIVE_TAG);
             rb->activate(true);
@@ -573,6 +579,10 @@ struct PhysicsWorld::Impl {
                 rb->setGravity(btVector3(0, 0, 0));
             }
         }
+        if (force || r.neverSleep != b.neverSleep) {
+            b.neverSleep = r.neverSleep;
+            applyFlags(b);
+        }
         if (force || r.freezeRotation != b.freezeRotation) {
             b.freezeRotation = r.freezeRotation;
             rb->setAngularFactor(r.freezeRotation ? 0.0f : 1.0f);
@@ -619,7 +629,24 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------------ the pending work
 
+    // Takes the slots removed since the last call out of the lists, keeping the order of the
+    // rest. Every loop over the lists starts with it, so no loop meets a removed slot.
+    void compactSlots() {
+        if (deadColliderSlots > 0) {
+            auto keep = std::stable_partition(colliders.begin(), colliders.end(), [](auto& u) { return !u->dead; });
+            for (auto it = keep; it != colliders.end(); ++it) deadColliders.push_back(std::move(*it));
+            colliders.erase(keep, colliders.end());
+            deadColliderSlots = 0;
+        }
+        if (deadBodySlots > 0) {
+            auto keep = std::stable_partition(bodies.begin(), bodies.end(), [](auto& u) { return !u->dead; });
+            bodies.erase(keep, bodies.end());  // nothing refers to a removed body any more
+            deadBodySlots = 0;
+        }
+    }
+
     void flush() {
+        compactSlots();
         if (!dirty) return;
         dirty = false;
         if (bodiesUnsorted) {
@@ -640,6 +667,7 @@ struct PhysicsWorld::Impl {
 
     // Per step: what changed on the components and objects since the last step.
     void sync() {
+        compactSlots();
         for (auto& sp : colliders) {
             ColliderSlot& s = *sp;
             Collider& c = *s.c;
@@ -663,6 +691,9 @@ struct PhysicsWorld::Impl {
                 if (s.co) world.refreshBroadphaseProxy(s.co.get());
             }
             if (s.rep != ColliderSlot::Rep::Standalone || !s.co) continue;
+            const uint64_t placed = s.obj->placementVersion();
+            if (placed == s.seenPlacement) continue;  // nothing up its chain moved
+            s.seenPlacement = placed;
             Vec3 p = s.obj->position();
             Quat r = s.obj->rotation();
             if (p != s.lastPos || r != s.lastRot) {
@@ -690,6 +721,9 @@ struct PhysicsWorld::Impl {
                 world.refreshBroadphaseProxy(b.body.get());
             }
             btRigidBody* rb = b.body.get();
+            const uint64_t placed = b.obj->placementVersion();
+            if (!b.kinematic && placed == b.seenPlacement) continue;  // not moved since written
+            b.seenPlacement = placed;
             Vec3 p = b.obj->position();
             Quat r = b.obj->rotation();
             if (b.kinematic) {
@@ -775,6 +809,7 @@ struct PhysicsWorld::Impl {
             // Remember what the object reads back, so that only a move by code counts as one.
             b.writtenPos = b.obj->position();
             b.writtenRot = b.obj->rotation();
+            b.seenPlacement = b.obj->placementVersion();
         }
     }
 
@@ -1087,6 +1122,7 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() {
+    impl_->compactSlots();
     // Components that outlive the world forget it.
     for (auto& s : impl_->colliders) {
         s->c->world_ = nullptr;
@@ -1230,6 +1266,7 @@ Vec3 PhysicsWorld::gravity() const { return impl_->gravityVec; }
 void PhysicsWorld::setGravity(Vec3 g) {
     impl_->gravityVec = g;
     impl_->world.setGravity(bt(g));
+    impl_->compactSlots();
     for (auto& b : impl_->bodies)
         if (b->gravity) b->body->setGravity(bt(g));
 }
@@ -1239,6 +1276,7 @@ const PhysicsLayers& PhysicsWorld::layers() const { return impl_->layers; }
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     Impl& w = *impl_;
     w.layers.SetCollide(a, b, collide);
+    w.compactSlots();
     for (auto& s : w.colliders)
         if (s->co) w.world.refreshBroadphaseProxy(s->co.get());
     for (auto& bd : w.bodies)
@@ -1246,8 +1284,8 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
 }
 
 uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
-size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
-size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size() - impl_->deadColliderSlots; }
+size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size() - impl_->deadBodySlots; }
 size_t PhysicsWorld::touchingPairs() const { return impl_->previous.size(); }
 
 // ---------------------------------------------------------------------- registration
@@ -1274,11 +1312,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (!s) return;
     w.detach(*s);
     s->dead = true;
-    auto it = std::find_if(w.colliders.begin(), w.colliders.end(), [s](auto& u) { return u.get() == s; });
-    if (it != w.colliders.end()) {
-        w.deadColliders.push_back(std::move(*it));
-        w.colliders.erase(it);
-    }
+    ++w.deadColliderSlots;
 }
 
 void PhysicsWorld::addBody(RigidBody& r) {
@@ -1344,12 +1378,7 @@ void PhysicsWorld::removeBody(RigidBody& r) {
     b->riders.clear();
     w.bodyByObj.erase(b->obj);
     w.rebindObject(b->obj);
-    auto it = std::find_if(w.bodies.begin(), w.bodies.end(), [b](auto& u) { return u.get() == b; });
-    if (it != w.bodies.end()) {
-        w.deadBodies.push_back(std::move(*it));
-        w.bodies.erase(it);
-    }
-    w.deadBodies.clear();
+    ++w.deadBodySlots;
 }
 
 void PhysicsWorld::addJoint(ConeTwistJoint& j) {

@@ -28,6 +28,9 @@ public:
     bool useGravity = true;
     bool isKinematic = false;
     bool freezeRotation = false;  // the simulation never rotates the body
+    // The body never falls asleep when it comes to rest (an awake crowd in a benchmark, a body
+    // that must react to forces at once). Set from code; scene files do not carry it.
+    bool neverSleep = false;
 
     void setKinematic(bool on) { isKinematic = on; }
 

@@ -1,0 +1,270 @@
+// Our physics layer side by side with bare Bullet doing the same work, in one program, so the
+// ratios compare like with like. Two workloads:
+//   burst  - 1,000 cubes spawned with an impulse each above a ground, 250 steps of 0.02 s, then
+//            all removed (spawn, per-step and removal times);
+//   crowd  - 1,000 awake cubes (never sleeping) on a ground with 200 trigger volumes that watch
+//            only cubes, 250 steps (per-step time; bare Bullet reads its touching pairs each step
+//            as our layer does to deliver trigger hooks).
+// Our spawn is objects, colliders and bodies created and taken into the simulation (a query
+// makes the world take in what changed, as the first step would); our removal is the objects
+// destroyed and the end of the frame that removes them. Rounds alternate between the two sides;
+// medians are printed.
+//
+//   peer_bench [--rounds N] [--json]        (pin it: taskset -c 2 peer_bench)
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kCubes = 1000, kTriggers = 200, kSteps = 250;
+constexpr float kDt = 0.02f;
+constexpr int kCubeLayer = 8, kTriggerLayer = 9;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+struct Times {
+    double spawn = 0, step = 0, removal = 0;  // ms; step is per step
+};
+
+// Where cube i starts, and its impulse: a loose block above the ground.
+void CubePlace(int i, float& x, float& y, float& z) {
+    x = static_cast<float>(i % 10) * 1.5f - 7.0f;
+    z = static_cast<float>((i / 10) % 10) * 1.5f - 7.0f;
+    y = 1.0f + static_cast<float>(i / 100) * 1.5f;
+}
+void CubeImpulse(int i, float& x, float& y, float& z) {
+    x = static_cast<float>((i * 7) % 5) - 2.0f;
+    y = 2.0f;
+    z = static_cast<float>((i * 3) % 5) - 2.0f;
+}
+void TriggerPlace(int i, float& x, float& z) {
+    x = static_cast<float>(i % 20) * 4.0f - 40.0f;
+    z = static_cast<float>(i / 20) * 4.0f - 20.0f;
+}
+
+// ---------------------------------------------------------------- bare Bullet
+
+struct Bare {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape groundShape{btVector3(100, 0.5f, 100)};
+    btBoxShape cubeShape{btVector3(0.5f, 0.5f, 0.5f)};
+    btBoxShape triggerShape{btVector3(1, 1, 1)};
+    std::unique_ptr<btRigidBody> ground;
+    std::vector<std::unique_ptr<btRigidBody>> cubes;
+    std::vector<std::unique_ptr<btCollisionObject>> triggers;
+    static constexpr int kCubeGroup = 1 << 6, kTriggerGroup = 1 << 7;
+
+    Bare() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        ground = std::make_unique<btRigidBody>(0.0f, nullptr, &groundShape);
+        ground->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        world.addRigidBody(ground.get(), btBroadphaseProxy::StaticFilter, kCubeGroup);
+    }
+    ~Bare() {
+        for (auto& t : triggers) world.removeCollisionObject(t.get());
+        for (auto& c : cubes) world.removeRigidBody(c.get());
+        world.removeRigidBody(ground.get());
+    }
+    void spawn(bool awake) {
+        btVector3 inertia;
+        cubeShape.calculateLocalInertia(1.0f, inertia);
+        for (int i = 0; i < kCubes; ++i) {
+            float x, y, z, ix, iy, iz;
+            CubePlace(i, x, y, z);
+            btRigidBody::btRigidBodyConstructionInfo ci(1.0f, nullptr, &cubeShape, inertia);
+            ci.m_friction = 0.6f;
+            auto b = std::make_unique<btRigidBody>(ci);
+            b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, y, z)));
+            if (awake) b->setActivationState(DISABLE_DEACTIVATION);
+            world.addRigidBody(b.get(), kCubeGroup, btBroadphaseProxy::StaticFilter | kCubeGroup | kTriggerGroup);
+            if (!awake) {
+                CubeImpulse(i, ix, iy, iz);
+                b->applyCentralImpulse(btVector3(ix, iy, iz));
+            }
+            cubes.push_back(std::move(b));
+        }
+    }
+    void addTriggers() {
+        for (int i = 0; i < kTriggers; ++i) {
+            float x, z;
+            TriggerPlace(i, x, z);
+            auto t = std::make_unique<btCollisionObject>();
+            t->setCollisionShape(&triggerShape);
+            t->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            t->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, 1, z)));
+            world.addCollisionObject(t.get(), kTriggerGroup, kCubeGroup);
+            triggers.push_back(std::move(t));
+        }
+    }
+    size_t step() {
+        world.stepSimulation(kDt, 0);
+        size_t touching = 0;  // what a game reads to learn about its triggers
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+            touching += dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0;
+        return touching;
+    }
+    void removeAll() {
+        for (auto& c : cubes) world.removeRigidBody(c.get());
+        cubes.clear();
+    }
+};
+
+// ---------------------------------------------------------------- our engine
+
+struct Ours {
+    bl::Engine eng{Config()};
+    bl::PhysicsWorld& world = bl::PhysicsWorld::Of(eng);
+    std::vector<bl::GameObject*> cubes;
+
+    static bl::EngineConfig Config() {
+        bl::EngineConfig c;
+        c.quietErrors = true;
+        return c;
+    }
+    Ours() {
+        for (int l = 0; l < bl::PhysicsLayers::kCount; ++l) world.SetLayerCollision(kTriggerLayer, l, l == kCubeLayer);
+        bl::GameObject* g = eng.CreateObject("Ground");
+        g->localPosition = {0, -0.5f, 0};
+        g->AddComponent<bl::BoxCollider>()->size = {200, 1, 200};
+    }
+    void spawn(bool awake) {
+        for (int i = 0; i < kCubes; ++i) {
+            float x, y, z, ix, iy, iz;
+            CubePlace(i, x, y, z);
+            bl::GameObject* o = eng.CreateObject("Cube");
+            o->layer = kCubeLayer;
+            o->localPosition = {x, y, z};
+            o->AddComponent<bl::BoxCollider>();
+            auto* rb = o->AddComponent<bl::RigidBody>();
+            rb->neverSleep = awake;
+            if (!awake) {
+                CubeImpulse(i, ix, iy, iz);
+                rb->AddImpulse({ix, iy, iz});
+            }
+            cubes.push_back(o);
+        }
+        world.Raycast({0, -1000, 0}, {0, -1, 0}, 0.001f);  // takes in what changed
+    }
+    void addTriggers() {
+        for (int i = 0; i < kTriggers; ++i) {
+            float x, z;
+            TriggerPlace(i, x, z);
+            bl::GameObject* o = eng.CreateObject("Trigger");
+            o->layer = kTriggerLayer;
+            o->localPosition = {x, 1, z};
+            auto* b = o->AddComponent<bl::BoxCollider>();
+            b->size = {2, 2, 2};
+            b->isTrigger = true;
+        }
+        world.Raycast({0, -1000, 0}, {0, -1, 0}, 0.001f);
+    }
+    void step() { world.FixedStep(eng, kDt); }
+    void removeAll() {
+        for (bl::GameObject* o : cubes) eng.Destroy(o);
+        cubes.clear();
+        eng.Frame(0.0f);  // the end of the frame removes them
+    }
+};
+
+template <class W>
+Times Burst() {
+    Times t;
+    W w;
+    auto a = Clock::now();
+    w.spawn(false);
+    auto b = Clock::now();
+    for (int i = 0; i < kSteps; ++i) w.step();
+    auto c = Clock::now();
+    w.removeAll();
+    auto d = Clock::now();
+    t.spawn = Ms(a, b);
+    t.step = Ms(b, c) / kSteps;
+    t.removal = Ms(c, d);
+    return t;
+}
+
+template <class W>
+Times Crowd() {
+    Times t;
+    W w;
+    w.addTriggers();
+    w.spawn(true);
+    for (int i = 0; i < 10; ++i) w.step();  // settled into piles, not timed
+    auto a = Clock::now();
+    for (int i = 0; i < kSteps; ++i) w.step();
+    t.step = Ms(a, Clock::now()) / kSteps;
+    return t;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = 5;
+    bool json = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--json") json = true;
+        else {
+            std::fprintf(stderr, "usage: peer_bench [--rounds N] [--json]\n");
+            return 2;
+        }
+    }
+    struct Series {
+        std::vector<double> spawn, step, removal;
+        void add(const Times& t) {
+            spawn.push_back(t.spawn);
+            step.push_back(t.step);
+            removal.push_back(t.removal);
+        }
+    } bareBurst, oursBurst, bareCrowd, oursCrowd;
+    for (int r = 0; r < rounds; ++r) {
+        bareBurst.add(Burst<Bare>());
+        oursBurst.add(Burst<Ours>());
+        bareCrowd.add(Crowd<Bare>());
+        oursCrowd.add(Crowd<Ours>());
+    }
+    struct Row {
+        const char* name;
+        double bare, ours;
+    } rows[] = {
+        {"burst_spawn_ms", Median(bareBurst.spawn), Median(oursBurst.spawn)},
+        {"burst_step_ms", Median(bareBurst.step), Median(oursBurst.step)},
+        {"burst_removal_ms", Median(bareBurst.removal), Median(oursBurst.removal)},
+        {"crowd_step_ms", Median(bareCrowd.step), Median(oursCrowd.step)},
+    };
+    if (json) {
+        std::printf("{\"rounds\": %d, \"cubes\": %d, \"triggers\": %d, \"steps\": %d", rounds, kCubes, kTriggers, kSteps);
+        for (const Row& r : rows)
+            std::printf(",\n \"%s\": {\"bullet\": %.4f, \"ours\": %.4f, \"ratio\": %.3f}", r.name, r.bare, r.ours,
+                        r.bare > 0 ? r.ours / r.bare : 0);
+        std::printf("\n}\n");
+    } else {
+        std::printf("%-18s %12s %12s %7s   (medians of %d rounds)\n", "", "bullet", "ours", "ratio", rounds);
+        for (const Row& r : rows)
+            std::printf("%-18s %12.4f %12.4f %7.3f\n", r.name, r.bare, r.ours, r.bare > 0 ? r.ours / r.bare : 0);
+    }
+    return 0;
+}

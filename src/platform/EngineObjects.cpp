@@ -1,0 +1,468 @@
+// The engine's scene objects: creation, copies, activation, destruction with its once-a-frame
+// compaction, and the lookups by tag, name and type.
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/SceneLoader.h"
+
+namespace bl {
+
+// ---------------------------------------------------------------- objects
+
+GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
+    return adopt(std::make_unique<GameObject>(name), parent);
+}
+
+Component* Engine::AddComponent(GameObject* o, const TypeInfo& t) {
+    if (!t.create || !o) return nullptr;
+    auto up = t.create();
+    Component* c = up.get();
+    c->owner_ = o;
+    o->components_.push_back(std::move(up));
+    if (!o->live_) return c;
+    comps_.push_back(c);
+    indexComponent(c);
+    if (o->activeInHierarchy_) {
+        c->created_ = true;
+        c->OnCreate();
+        if (c->enabled_ && o->activeInHierarchy_ && !c->destroyed_) {
+            c->enabledHookRan_ = true;
+            c->OnEnable();
+            queueStart(c);
+        }
+    }
+    return c;
+}
+
+void Engine::indexComponent(Component* c) {
+    for (const TypeInfo* t = &c->type(); t; t = t->base) byType_[t].push_back(c);
+    const unsigned h = c->type().hooks;
+    if (h & TypeInfo::kFrameHook) frameHooks_.push_back(c);
+    if (h & TypeInfo::kLateFrameHook) lateHooks_.push_back(c);
+    if (h & TypeInfo::kPhysicsStepHook) physicsHooks_.push_back(c);
+}
+
+const std::vector<Component*>& Engine::componentsOfType(const TypeInfo& t) const {
+    if (&t == &Component::StaticType()) return comps_;
+    static const std::vector<Component*> none;
+    auto it = byType_.find(&t);
+    return it == byType_.end() ? none : it->second;
+}
+
+void Engine::registerTree(GameObject* o) {
+    o->engine_ = this;
+    o->live_ = true;
+    if (o->serial_ == 0) o->serial_ = nextSerial();
+    all_.push_back(o);
+    byTag_[o->tag_].push_back(o);
+    byName_[o->name_].push_back(o);
+    for (auto& c : o->components_) {
+        comps_.push_back(c.get());
+        indexComponent(c.get());
+    }
+    for (auto& ch : o->children_) registerTree(ch.get());
+}
+
+namespace {
+void preorder(GameObject* o, std::vector<GameObject*>& out) {
+    out.push_back(o);
+    for (auto& c : o->children()) preorder(c.get(), out);
+}
+}  // namespace
+
+void Engine::wake(GameObject* o) {
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+        Component* c = o->components_[i].get();
+        if (c->destroyed_) continue;
+        if (!o->activeInHierarchy_ || o->destroyRequested_) return;
+        if (!c->created_) {
+            c->created_ = true;
+            c->OnCreate();
+        }
+        if (c->enabled_ && !c->enabledHookRan_ && o->activeInHierarchy_ && !c->destroyed_) {
+            c->enabledHookRan_ = true;
+            c->OnEnable();
+            queueStart(c);
+        }
+    }
+}
+
+GameObject* Engine::adopt(std::unique_ptr<GameObject> root, GameObject* parent) {
+    GameObject* r = root.get();
+    r->parent_ = parent;
+    if (parent) parent->children_.push_back(std::move(root));
+    else roots_.push_back(std::move(root));
+    registerTree(r);
+    r->refreshActive(parent ? parent->activeInHierarchy_ : true);
+    wakeTrees({r});
+    return r;
+}
+
+void Engine::wakeTrees(const std::vector<GameObject*>& trees) {
+    // Pre-order over every tree; an object that an earlier hook destroyed or switched off is skipped.
+    std::vector<GameObject*> order;
+    for (GameObject* t : trees) preorder(t, order);
+    std::vector<std::weak_ptr<char>> alive;
+    alive.reserve(order.size());
+    for (GameObject* o : order) alive.push_back(o->token());
+    for (size_t i = 0; i < order.size(); ++i)
+        if (!alive[i].expired() && order[i]->activeInHierarchy_) wake(order[i]);
+}
+
+namespace {
+std::unique_ptr<GameObject> cloneTree(const GameObject* src, std::unordered_map<EngineObject*, EngineObject*>& map,
+                                      std::vector<std::pair<const Component*, Component*>>& comps, ErrorLog& log) {
+    auto dst = std::make_unique<GameObject>(src->name());
+    dst->setTag(src->tag());
+    dst->layer = src->layer;
+    if (!src->activeSelf()) dst->SetActive(false);
+    dst->localPosition = src->localPosition;
+    dst->localRotation = src->localRotation;
+    dst->localScale = src->localScale;
+    map[const_cast<GameObject*>(src)] = dst.get();
+    for (auto& c : src->components()) {
+        if (!c->alive()) continue;
+        const TypeInfo& t = c->type();
+        if (!t.create) {
+            log.error("cannot copy component " + t.name + " of \"" + src->name() + "\"");
+            continue;
+        }
+        Component* nc = dst->AddComponent(t);
+        if (!c->enabled()) nc->setEnabled(false);
+        map[c.get()] = nc;
+        comps.push_back({c.get(), nc});
+    }
+    for (auto& ch : src->children()) {
+        SceneLoader::attachChild(dst.get(), cloneTree(ch.get(), map, comps, log));
+    }
+    return dst;
+}
+}  // namespace
+
+std::unique_ptr<GameObject> Engine::cloneDetached(const GameObject* original) {
+    std::unordered_map<EngineObject*, EngineObject*> map;
+    std::vector<std::pair<const Component*, Component*>> comps;
+    auto root = cloneTree(original, map, comps, log_);
+    Remap remap = [&map](EngineObject* o) -> EngineObject* {
+        auto it = map.find(o);
+        return it == map.end() ? o : it->second;
+    };
+    for (auto& [s, d] : comps)
+        for (const FieldDesc& f : s->type().fields)
+            if (f.copy) f.copy(*s, *d, remap);
+    return root;
+}
+
+GameObject* Engine::Instantiate(GameObject* original, Vec3 position, Quat rotation, GameObject* parent) {
+    if (!original) return nullptr;
+    auto root = cloneDetached(original);
+    root->localPosition = position;
+    root->localRotation = rotation;
+    if (parent) {
+        // Position and rotation are world values.
+        root->localPosition = parent->InverseTransformPoint(position);
+        root->localRotation = (Inverse(parent->rotation()) * rotation).normalized();
+    }
+    return adopt(std::move(root), parent);
+}
+
+GameObject* Engine::Instantiate(GameObject* original, GameObject* parent) {
+    if (!original) return nullptr;
+    return adopt(cloneDetached(original), parent);
+}
+
+void Engine::Destroy(GameObject* o, float delay) {
+    if (!o || !o->live_ || !o->alive()) return;
+    if (delay <= 0) o->destroyRequested_ = true;
+    pendingDestroy_.push_back({o, o->token(), time_ + std::max(0.0f, delay)});
+}
+
+void Engine::Destroy(Component* c) {
+    if (!c || c->destroyed_) return;
+    pendingComponentDestroy_.push_back({c, c->token()});
+}
+
+void Engine::deactivate(GameObject* o) {
+    for (auto& up : o->components_) {
+        Component* c = up.get();
+        if (c->enabledHookRan_) {
+            c->enabledHookRan_ = false;
+            c->OnDisable();
+        }
+        stopRoutines(c, nullptr);
+    }
+}
+
+void Engine::onActiveChanged(GameObject* o) {
+    // Recompute the subtree's activity, then run the hooks of every object whose state flipped.
+    std::vector<GameObject*> order;
+    preorder(o, order);
+    std::vector<bool> before;
+    before.reserve(order.size());
+    for (GameObject* x : order) before.push_back(x->activeInHierarchy_);
+    o->refreshActive(o->parent_ ? o->parent_->activeInHierarchy_ : true);
+    std::vector<std::weak_ptr<char>> alive;
+    for (GameObject* x : order) alive.push_back(x->token());
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (alive[i].expired()) continue;
+        GameObject* x = order[i];
+        if (x->activeInHierarchy_ == before[i]) continue;
+        if (x->activeInHierarchy_) wake(x);
+        else deactivate(x);
+    }
+}
+
+void Engine::onComponentEnabled(Component* c, bool on) {
+    GameObject* o = c->owner_;
+    if (!o->activeInHierarchy_ || !c->created_ || c->destroyed_) return;
+    if (on && !c->enabledHookRan_) {
+        c->enabledHookRan_ = true;
+        c->OnEnable();
+        queueStart(c);
+    } else if (!on && c->enabledHookRan_) {
+        c->enabledHookRan_ = false;
+        c->OnDisable();
+    }
+}
+
+void Engine::onTagChanged(GameObject* o, const std::string& oldTag) {
+    auto& from = byTag_[oldTag];
+    from.erase(std::remove(from.begin(), from.end(), o), from.end());
+    auto& to = byTag_[o->tag_];
+    auto it = std::lower_bound(to.begin(), to.end(), o,
+                               [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
+    to.insert(it, o);
+}
+
+void Engine::onNameChanged(GameObject* o, const std::string& oldName) {
+    auto& from = byName_[oldName];
+    from.erase(std::remove(from.begin(), from.end(), o), from.end());
+    auto& to = byName_[o->name_];
+    auto it = std::lower_bound(to.begin(), to.end(), o,
+                               [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
+    to.insert(it, o);
+}
+
+std::unique_ptr<GameObject> Engine::detachRoot(GameObject* o) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [o](auto& u) { return u.get() == o; });
+    if (it == roots_.end()) return nullptr;
+    auto up = std::move(*it);
+    roots_.erase(it);
+    return up;
+}
+
+void Engine::retire(Component* c) {
+    // After its hooks: nothing of the component runs again, and it leaves every list at compaction.
+    c->destroyed_ = true;
+    stopRoutines(c, nullptr);
+    cancelInvoke(c, nullptr);
+    dyingComps_.insert(c);
+}
+
+void Engine::destroyNow(GameObject* o) {
+    if (!o->alive() || !o->live_) return;
+    std::vector<GameObject*> order;
+    preorder(o, order);
+    o->destroyRequested_ = true;
+    // Disable hooks first (as a deactivation would), then destroy hooks, children with their parent.
+    for (GameObject* x : order)
+        if (x->alive()) deactivate(x);
+    for (GameObject* x : order) {
+        if (!x->alive()) continue;
+        for (auto& up : x->components_) {
+            Component* c = up.get();
+            if (c->destroyed_) continue;
+            if (c->created_) c->OnDestroy();
+        }
+    }
+    for (GameObject* x : order) {
+        for (auto& up : x->components_) retire(up.get());
+        x->destroyRequested_ = true;
+        dyingObjs_.insert(x);
+        // Taken out of the tag and name lists at compaction, in one pass per list; lookups skip
+        // it until then (it is no longer alive), so the order of the rest never changes.
+        staleLookups_.push_back(&byTag_[x->tag_]);
+        staleLookups_.push_back(&byName_[x->name_]);
+    }
+    std::unique_ptr<GameObject> up;
+    if (o->parent_) {
+        auto& sib = o->parent_->children_;
+        auto it = std::find_if(sib.begin(), sib.end(), [o](auto& u) { return u.get() == o; });
+        if (it != sib.end()) {
+            up = std::move(*it);
+            sib.erase(it);
+        }
+    } else {
+        up = detachRoot(o);
+    }
+    // Expire every reference now; memory goes once the lists are compacted.
+    for (GameObject* x : order) {
+        for (auto& c : x->components_) static_cast<EngineObject*>(c.get())->expire();
+        static_cast<EngineObject*>(x)->expire();
+    }
+    if (up) graveyard_.push_back(std::move(up));
+    needsCompact_ = true;
+}
+
+// Takes destroyed objects out of the tag and name lists, one pass per list that holds any.
+void Engine::dropStaleLookups() {
+    if (staleLookups_.empty()) return;
+    std::sort(staleLookups_.begin(), staleLookups_.end());
+    staleLookups_.erase(std::unique(staleLookups_.begin(), staleLookups_.end()), staleLookups_.end());
+    for (auto* list : staleLookups_)
+        list->erase(std::remove_if(list->begin(), list->end(), [](GameObject* o) { return !o->alive(); }), list->end());
+    staleLookups_.clear();
+}
+
+void Engine::compact() {
+    if (!needsCompact_) return;
+    all_.erase(std::remove_if(all_.begin(), all_.end(), [this](GameObject* o) { return dyingObjs_.count(o) != 0; }),
+               all_.end());
+    comps_.erase(
+        std::remove_if(comps_.begin(), comps_.end(), [this](Component* c) { return dyingComps_.count(c) != 0; }),
+        comps_.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [this](Component* c) { return dyingComps_.count(c) != 0; }),
+                        pendingStart_.end());
+    dropStaleLookups();
+    if (!dyingComps_.empty()) {
+        auto dying = [this](Component* c) { return dyingComps_.count(c) != 0; };
+        for (auto& [t, list] : byType_) list.erase(std::remove_if(list.begin(), list.end(), dying), list.end());
+        for (auto* list : {&frameHooks_, &lateHooks_, &physicsHooks_})
+            list->erase(std::remove_if(list->begin(), list->end(), dying), list->end());
+    }
+    for (auto it = byTag_.begin(); it != byTag_.end();) it = it->second.empty() ? byTag_.erase(it) : std::next(it);
+    for (auto it = byName_.begin(); it != byName_.end();) it = it->second.empty() ? byName_.erase(it) : std::next(it);
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& p) { return p->done; }),
+                    routines_.end());
+    // Components destroyed on their own (the object lives on): only their owners are visited.
+    std::sort(lonelyOwners_.begin(), lonelyOwners_.end());
+    lonelyOwners_.erase(std::unique(lonelyOwners_.begin(), lonelyOwners_.end()), lonelyOwners_.end());
+    for (auto* o : lonelyOwners_) {
+        if (dyingObjs_.count(o)) continue;  // goes whole with its object
+        auto& cs = o->components_;
+        cs.erase(std::remove_if(cs.begin(), cs.end(), [this](auto& c) { return dyingComps_.count(c.get()) != 0; }),
+                 cs.end());
+    }
+    lonelyOwners_.clear();
+    graveyard_.clear();
+    dyingObjs_.clear();
+    dyingComps_.clear();
+    needsCompact_ = false;
+}
+
+void Engine::destroyAll() {
+    // The hooks run as for single destructions (disable hooks of the whole scene, then destroy
+    // hooks), but the indices are dropped wholesale instead of object by object.
+    dropStaleLookups();     // objects destroyed earlier this frame are freed below
+    lonelyOwners_.clear();  // every object goes
+    std::vector<GameObject*> order;
+    for (auto& r : roots_) preorder(r.get(), order);
+    for (GameObject* x : order) x->destroyRequested_ = true;
+    for (GameObject* x : order)
+        if (x->alive()) deactivate(x);
+    for (GameObject* x : order) {
+        if (!x->alive()) continue;
+        for (auto& up : x->components_)
+            if (!up->destroyed_ && up->created_) up->OnDestroy();
+    }
+    // Hooks may have created objects (or new roots); those go too, the slow way.
+    std::unordered_set<GameObject*> known(order.begin(), order.end());
+    for (GameObject* x : order) {
+        for (auto& c : x->components_) {
+            c->destroyed_ = true;
+            static_cast<EngineObject*>(c.get())->expire();
+        }
+        static_cast<EngineObject*>(x)->expire();
+    }
+    std::vector<std::unique_ptr<GameObject>> keep;
+    for (auto& r : roots_) {
+        if (known.count(r.get())) graveyard_.push_back(std::move(r));
+        else keep.push_back(std::move(r));
+    }
+    roots_ = std::move(keep);
+    all_.erase(std::remove_if(all_.begin(), all_.end(), [&](GameObject* o) { return known.count(o) != 0; }), all_.end());
+    comps_.erase(std::remove_if(comps_.begin(), comps_.end(), [](Component* c) { return c->destroyedFlag(); }),
+                 comps_.end());
+    auto gone = [](Component* c) { return c->destroyedFlag(); };
+    for (auto& [t, list] : byType_) list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+    for (auto* list : {&frameHooks_, &lateHooks_, &physicsHooks_})
+        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                       [](Component* c) { return c->destroyedFlag(); }),
+                        pendingStart_.end());
+    for (auto& [k, list] : byTag_)
+        list.erase(std::remove_if(list.begin(), list.end(), [&](GameObject* o) { return known.count(o) != 0; }), list.end());
+    for (auto& [k, list] : byName_)
+        list.erase(std::remove_if(list.begin(), list.end(), [&](GameObject* o) { return known.count(o) != 0; }), list.end());
+    graveyard_.clear();
+    for (GameObject* r : roots()) destroyNow(r);
+    pendingDestroy_.clear();
+    pendingComponentDestroy_.clear();
+    invocations_.clear();
+}
+
+// ---------------------------------------------------------------- lookups
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return out;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_ && o->alive()) out.push_back(o);
+    return out;
+}
+
+void Engine::FindGameObjectsWithTag(const std::string& tag, std::vector<GameObject*>& out) const {
+    out.clear();
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_ && o->alive()) out.push_back(o);
+}
+
+size_t Engine::CountWithTag(const std::string& tag) const {
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return 0;
+    size_t n = 0;
+    for (GameObject* o : it->second) n += o->activeInHierarchy_ && o->alive() ? 1 : 0;
+    return n;
+}
+
+GameObject* Engine::FindWithTag(const std::string& tag) const {
+    auto it = byTag_.find(tag);
+    if (it == byTag_.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_ && o->alive()) return o;
+    return nullptr;
+}
+
+GameObject* Engine::Find(const std::string& name, bool includeInactive) const {
+    auto it = byName_.find(name);
+    if (it == byName_.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if ((includeInactive || o->activeInHierarchy_) && o->alive()) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::roots() const {
+    std::vector<GameObject*> out;
+    for (auto& r : roots_) out.push_back(r.get());
+    return out;
+}
+
+bool Engine::CallOperation(const std::string& typeDotOp, const Arg& arg) {
+    auto dot = typeDotOp.find('.');
+    if (dot == std::string::npos) return false;
+    std::string type = typeDotOp.substr(0, dot), op = typeDotOp.substr(dot + 1);
+    for (size_t i = 0; i < comps_.size(); ++i) {
+        Component* c = comps_[i];
+        if (!c || !c->isActiveAndEnabled() || c->type().name != type) continue;
+        return c->CallOp(op, arg);
+    }
+    return false;
+}
+
+}  // namespace bl

@@ -1,0 +1,92 @@
+#include "platform/PrefsWriter.h"
+
+namespace bl {
+
+PrefsWriter::PrefsWriter(bool threaded) : threaded_(threaded && BL_PREFS_WRITER_THREAD != 0) {
+#if BL_PREFS_WRITER_THREAD
+    if (threaded_) thread_ = std::thread([this] { run(); });
+#endif
+}
+
+PrefsWriter::~PrefsWriter() {
+#if BL_PREFS_WRITER_THREAD
+    if (threaded_) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();  // the thread writes what is still waiting before it ends
+    }
+#endif
+}
+
+void PrefsWriter::submit(PrefsStore& store) {
+    if (!store.needsSave()) return;
+    PrefsStore::Snapshot snap = store.takeSnapshot();
+    ++submitted_;
+    if (!threaded_) {
+        std::string error;
+        bool ok = PrefsStore::WriteSnapshot(snap, error);
+        ++written_;
+        store.saveFinished(ok, error);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = std::move(snap);
+    }
+    wake_.notify_one();
+}
+
+void PrefsWriter::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || pending_.has_value(); });
+        if (!pending_) {
+            if (stop_) return;
+            continue;
+        }
+        PrefsStore::Snapshot snap = std::move(*pending_);
+        pending_.reset();
+        busy_ = true;
+        lock.unlock();
+        std::string error;
+        bool ok = PrefsStore::WriteSnapshot(snap, error);
+        lock.lock();
+        busy_ = false;
+        ++written_;
+        // The newest outcome is the one that counts: a success after an unreported failure
+        // means the store on disk is good again.
+        outcome_ = Outcome{ok, std::move(error), true};
+        idle_.notify_all();
+    }
+}
+
+void PrefsWriter::collect(PrefsStore& store) {
+    if (!threaded_) return;
+    Outcome o;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!outcome_.fresh) return;
+        o = std::move(outcome_);
+        outcome_ = Outcome{};
+    }
+    store.saveFinished(o.ok, o.error);
+}
+
+void PrefsWriter::flush(PrefsStore& store) {
+    submit(store);
+    if (threaded_) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return !pending_ && !busy_; });
+    }
+    collect(store);
+}
+
+uint64_t PrefsWriter::written() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return written_;
+}
+
+}  // namespace bl

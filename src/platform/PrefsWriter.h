@@ -1,0 +1,70 @@
+#pragma once
+// Writes the preference store off the game thread, so a save never stalls a frame.
+//
+// The game thread hands over a snapshot of the store (submit) and goes on; a writer thread
+// writes it with the store's durable steps (temporary file, flush, backup, rename, directory
+// flush). Only the newest snapshot waiting matters: one handed over while another waits replaces
+// it. Outcomes are reported back on the game thread (collect), where the store logs a failure.
+// flush() waits until everything handed over is on the disk; the destructor flushes.
+//
+// Builds without threads (the web build) write at submit, on the caller's thread; the engine
+// calls submit at the same points and at the same rate either way.
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/PrefsStore.h"
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define BL_PREFS_WRITER_THREAD 0
+#else
+#define BL_PREFS_WRITER_THREAD 1
+#endif
+
+namespace bl {
+
+class PrefsWriter {
+public:
+    // threaded = false writes at submit even where threads exist (the web build's path).
+    explicit PrefsWriter(bool threaded = BL_PREFS_WRITER_THREAD != 0);
+    ~PrefsWriter();
+    PrefsWriter(const PrefsWriter&) = delete;
+    PrefsWriter& operator=(const PrefsWriter&) = delete;
+
+    bool threaded() const { return threaded_; }
+    // Takes the store's snapshot if it needs a save. Returns at once on the threaded path.
+    void submit(PrefsStore& store);
+    // Reports finished writes to the store (which logs a failure once). Game thread only.
+    void collect(PrefsStore& store);
+    // Waits until every snapshot handed over is written, then reports to the store.
+    void flush(PrefsStore& store);
+    // Snapshots handed over and written so far (for tests and benchmarks); a snapshot replaced
+    // while waiting is handed over but never written.
+    uint64_t submitted() const { return submitted_; }
+    uint64_t written() const;
+
+private:
+    struct Outcome {
+        bool ok = true;
+        std::string error;
+        bool fresh = false;  // not yet reported
+    };
+    void run();
+
+    bool threaded_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::optional<PrefsStore::Snapshot> pending_;
+    bool busy_ = false;
+    bool stop_ = false;
+    uint64_t written_ = 0;
+    uint64_t submitted_ = 0;  // game thread only
+    Outcome outcome_;
+#if BL_PREFS_WRITER_THREAD
+    std::thread thread_;
+#endif
+};
+
+}  // namespace bl
