@@ -5,6 +5,7 @@
 // Layout is in canvas units of a 1080 x 1920 portrait reference screen, origin bottom-left.
 // Objects later in the canvas draw and take presses on top of earlier ones, so the full-screen
 // start control comes before the bottom panel's buttons and the result panels come last.
+#include <initializer_list>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -89,9 +90,16 @@ SceneObject ButtonObj(const std::string& name, float ax, float ay, float x, floa
 }
 
 // An inline animator controller.
-Json Controller(Json states) { return Json{{"states", std::move(states)}}; }
-Json Track(const std::string& path, const std::string& property, Json keys) {
-    return Json{{"path", path}, {"property", property}, {"keys", std::move(keys)}};
+// Lists are taken as lists, not as Json values: a one-element braced Json is an array to one
+// compiler and the element itself to another.
+Json ListOf(std::initializer_list<Json> items) {
+    Json list = Json::array();
+    for (const Json& it : items) list.push_back(it);
+    return list;
+}
+Json Controller(std::initializer_list<Json> states) { return Json{{"states", ListOf(states)}}; }
+Json Track(const std::string& path, const std::string& property, std::initializer_list<Json> keys) {
+    return Json{{"path", path}, {"property", property}, {"keys", ListOf(keys)}};
 }
 Json Key(float t, std::vector<float> v) {
     Json k = Json::array({Num(t)});

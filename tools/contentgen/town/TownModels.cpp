@@ -367,8 +367,10 @@ MeshRecipe TownModels::Ground(const TownLayout& L) {
         float a = static_cast<float>(k) / 14.0f * 6.2832f + rnd.Range(-0.2f, 0.2f);
         float rx = sx * 0.5f + rnd.Range(18.0f, 45.0f), rz = sz * 0.5f + rnd.Range(18.0f, 45.0f);
         float w = rnd.Range(18.0f, 30.0f);
-        m.add("sphere", {std::cos(a) * rx, kRoadY - 1.0f, std::sin(a) * rz}, {w, rnd.Range(5.0f, 10.0f), w},
-              Shade(t.ground, rnd.Range(0.82f, 0.95f)), 12);
+        // One draw per statement: the order of two draws in one argument list is the compiler's.
+        const float shade = rnd.Range(0.82f, 0.95f);
+        const float height = rnd.Range(5.0f, 10.0f);
+        m.add("sphere", {std::cos(a) * rx, kRoadY - 1.0f, std::sin(a) * rz}, {w, height, w}, Shade(t.ground, shade), 12);
     }
     return m;
 }
