@@ -75,7 +75,13 @@ Json Field(GameObject* o, const std::string& type, const std::string& field) {
     return f->write(*c, ctx);
 }
 
-bool Has(const std::string& type) { return Registry::get().find(type) != nullptr; }
+// Every behaviour the content is checked for is in the build: a missing one fails the test
+// rather than skipping the checks of its content.
+bool Has(const std::string& type) {
+    const bool has = Registry::get().find(type) != nullptr;
+    EXPECT_TRUE(has) << "no component type " << type << " in the build";
+    return has;
+}
 
 std::string Errors(Engine& e) {
     std::string all;
