@@ -10,7 +10,7 @@ cmake --build --preset "$preset" -j "$(nproc)"
 fuzz_seconds="${BUSLOAD_FUZZ_SECONDS:-10}"
 if [ "$fuzz_seconds" != 0 ] && command -v clang++-14 >/dev/null &&
    [ -e "$(clang++-14 -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a" ]; then
-  bash scripts/fuzz.sh "$fuzz_seconds"
+  BUSLOAD_JOBS="${BUSLOAD_JOBS:-$(nproc)}" bash scripts/fuzz.sh "$fuzz_seconds"
   # The content generator writes the same files built with clang as with gcc.
   cmake --build --preset fuzz -j "$(nproc)" --target contentgen >/dev/null
   build/fuzz/tools/contentgen/contentgen --check
