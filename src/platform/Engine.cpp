@@ -53,6 +53,9 @@ Engine::~Engine() {
 }
 
 void Engine::record(const std::string& kind, Json data) { events_.add(frame_, time_, kind, std::move(data)); }
+void Engine::recordFields(std::string_view kind, std::initializer_list<EventField> fields) {
+    events_.addFields(frame_, time_, kind, fields);
+}
 
 EngineSystem* Engine::addSystem(std::unique_ptr<EngineSystem> s) {
     EngineSystem* raw = s.get();

@@ -165,6 +165,9 @@ public:
     void setSdk(std::unique_ptr<ISdk> s) { sdk_ = std::move(s); }
     // Records an event with the current frame and game time.
     void record(const std::string& kind, Json data);
+    // The same from plain values: builds no JSON, and allocates nothing once the kind, keys and
+    // string values have been seen (a frame's sounds and pulses use this).
+    void recordFields(std::string_view kind, std::initializer_list<EventField> fields);
 
     EngineSystem* addSystem(std::unique_ptr<EngineSystem> s);
     template <class T>
