@@ -23,18 +23,20 @@ PrefsWriter::~PrefsWriter() {
 
 void PrefsWriter::submit(PrefsStore& store) {
     if (!store.needsSave()) return;
-    PrefsStore::Snapshot snap = store.takeSnapshot();
+    store.takeSnapshot(fill_);
     ++submitted_;
     if (!threaded_) {
         std::string error;
-        bool ok = PrefsStore::WriteSnapshot(snap, error);
+        bool ok = PrefsStore::WriteSnapshot(fill_, error);
         ++written_;
         store.saveFinished(ok, error);
         return;
     }
     {
+        // A snapshot still waiting is replaced; its buffer comes back to be filled next time.
         std::lock_guard<std::mutex> lock(mutex_);
-        pending_ = std::move(snap);
+        std::swap(pending_, fill_);
+        hasPending_ = true;
     }
     wake_.notify_one();
 }
@@ -42,17 +44,17 @@ void PrefsWriter::submit(PrefsStore& store) {
 void PrefsWriter::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || pending_.has_value(); });
-        if (!pending_) {
+        wake_.wait(lock, [this] { return stop_ || hasPending_; });
+        if (!hasPending_) {
             if (stop_) return;
             continue;
         }
-        PrefsStore::Snapshot snap = std::move(*pending_);
-        pending_.reset();
+        std::swap(work_, pending_);
+        hasPending_ = false;
         busy_ = true;
         lock.unlock();
         std::string error;
-        bool ok = PrefsStore::WriteSnapshot(snap, error);
+        bool ok = PrefsStore::WriteSnapshot(work_, error);
         lock.lock();
         busy_ = false;
         ++written_;
@@ -79,7 +81,7 @@ void PrefsWriter::flush(PrefsStore& store) {
     submit(store);
     if (threaded_) {
         std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait(lock, [this] { return !pending_ && !busy_; });
+        idle_.wait(lock, [this] { return !hasPending_ && !busy_; });
     }
     collect(store);
 }

@@ -7,6 +7,9 @@
 // it. Outcomes are reported back on the game thread (collect), where the store logs a failure.
 // flush() waits until everything handed over is on the disk; the destructor flushes.
 //
+// The snapshots circulate between three kept buffers (being filled, waiting, being written), so
+// after the first saves handing one over copies the store into storage it already has.
+//
 // Builds without threads (the web build) write at submit, on the caller's thread; the engine
 // calls submit at the same points and at the same rate either way.
 #include <condition_variable>
@@ -56,7 +59,10 @@ private:
     bool threaded_;
     mutable std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::optional<PrefsStore::Snapshot> pending_;
+    PrefsStore::Snapshot fill_;     // game thread: filled at submit
+    PrefsStore::Snapshot pending_;  // under the mutex: waiting for the writer when hasPending_
+    PrefsStore::Snapshot work_;     // writer thread: being written
+    bool hasPending_ = false;
     bool busy_ = false;
     bool stop_ = false;
     uint64_t written_ = 0;
