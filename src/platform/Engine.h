@@ -269,6 +269,10 @@ private:
     std::vector<std::vector<GameObject*>*> staleLookups_;  // tag and name lists holding dead objects
     std::vector<GameObject*> lonelyOwners_;  // objects that lost a component of their own this frame
     std::vector<std::unique_ptr<GameObject>> graveyard_;
+    // Working lists of onActiveChanged, kept so that a steady frame reuses their storage.
+    std::vector<GameObject*> activeOrder_;
+    std::vector<uint8_t> activeBefore_;
+    std::vector<std::weak_ptr<char>> activeAlive_;
 
     std::vector<std::string> buildIndexed_;
     std::map<std::string, std::string> buildNamed_;

@@ -891,11 +891,16 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    std::vector<Event> exitEvents, enterEvents;
     void contacts() {
         std::vector<std::unique_ptr<ColliderSlot>> toFree;
         toFree.swap(deadColliders);
         collect();
-        std::vector<Event> exits, enters;
+        // Kept between steps: a step with the usual contacts reuses their storage.
+        std::vector<Event>& exits = exitEvents;
+        std::vector<Event>& enters = enterEvents;
+        exits.clear();
+        enters.clear();
         size_t i = 0, j = 0;
         while (i < previous.size() || j < current.size()) {
             if (j == current.size() || (i < previous.size() && previous[i].key < current[j].key)) {
