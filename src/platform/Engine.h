@@ -261,6 +261,8 @@ private:
     void indexComponent(Component* c);
     std::vector<Component*> pendingStart_;
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
+    std::vector<std::unique_ptr<RoutineSlot>> spareSlots_;  // finished, kept for reuse
+    void dropFinishedRoutines();
     std::vector<Invocation> invocations_;
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<std::pair<Component*, std::weak_ptr<char>>> pendingComponentDestroy_;

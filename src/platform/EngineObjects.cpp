@@ -347,8 +347,7 @@ void Engine::compact() {
     }
     for (auto it = byTag_.begin(); it != byTag_.end();) it = it->second.empty() ? byTag_.erase(it) : std::next(it);
     for (auto it = byName_.begin(); it != byName_.end();) it = it->second.empty() ? byName_.erase(it) : std::next(it);
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& p) { return p->done; }),
-                    routines_.end());
+    dropFinishedRoutines();
     // Components destroyed on their own (the object lives on): only their owners are visited.
     std::sort(lonelyOwners_.begin(), lonelyOwners_.end());
     lonelyOwners_.erase(std::unique(lonelyOwners_.begin(), lonelyOwners_.end()), lonelyOwners_.end());
