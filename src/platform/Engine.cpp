@@ -122,8 +122,13 @@ void Engine::queueStart(Component* c) {
 }
 
 void Engine::runStarts() {
+    // The batch's storage is kept from frame to frame (the queue and the batch trade theirs); a
+    // nested call, from a start hook, works on a batch of its own.
+    std::vector<Component*> nested;
+    const bool outer = !runningStarts_;
+    std::vector<Component*>& batch = outer ? startBatch_ : nested;
+    runningStarts_ = true;
     while (!pendingStart_.empty()) {
-        std::vector<Component*> batch;
         batch.swap(pendingStart_);
         for (Component* c : batch) {
             if (!c) continue;
@@ -132,7 +137,9 @@ void Engine::runStarts() {
             c->started_ = true;
             c->OnStart();
         }
+        batch.clear();
     }
+    if (outer) runningStarts_ = false;
 }
 
 void Engine::endOfFrame() {

@@ -260,6 +260,8 @@ private:
     std::vector<Component*> frameHooks_, lateHooks_, physicsHooks_;
     void indexComponent(Component* c);
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_;  // runStarts' batch, kept
+    bool runningStarts_ = false;
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     std::vector<std::unique_ptr<RoutineSlot>> spareSlots_;  // finished, kept for reuse
     void dropFinishedRoutines();
