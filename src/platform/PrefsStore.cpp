@@ -450,6 +450,12 @@ void CopyKeepingKeys(M& to, const M& from) {
 }
 }  // namespace
 
+void PrefsStore::CopySnapshot(Snapshot& to, const Snapshot& from) {
+    to.path = from.path;
+    CopyKeepingKeys(to.ints, from.ints);
+    CopyKeepingKeys(to.floats, from.floats);
+}
+
 void PrefsStore::takeSnapshot(Snapshot& into) {
     dirty_ = false;
     into.path = path_;

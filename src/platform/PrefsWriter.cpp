@@ -23,9 +23,9 @@ PrefsWriter::~PrefsWriter() {
 
 void PrefsWriter::submit(PrefsStore& store) {
     if (!store.needsSave()) return;
-    store.takeSnapshot(fill_);
     ++submitted_;
     if (!threaded_) {
+        store.takeSnapshot(fill_);
         std::string error;
         bool ok = PrefsStore::WriteSnapshot(fill_, error);
         ++written_;
@@ -33,9 +33,10 @@ void PrefsWriter::submit(PrefsStore& store) {
         return;
     }
     {
-        // A snapshot still waiting is replaced; its buffer comes back to be filled next time.
+        // Filled in place (a snapshot still waiting is replaced): a copy of values into a
+        // buffer that already holds the keys, short enough to do under the lock.
         std::lock_guard<std::mutex> lock(mutex_);
-        std::swap(pending_, fill_);
+        store.takeSnapshot(pending_);
         hasPending_ = true;
     }
     wake_.notify_one();
@@ -58,6 +59,9 @@ void PrefsWriter::run() {
         lock.lock();
         busy_ = false;
         ++written_;
+        // The buffer the next save fills gets the keys now, on this thread, so that the
+        // game thread's copy into it writes only values.
+        if (!hasPending_) PrefsStore::CopySnapshot(pending_, work_);
         // The newest outcome is the one that counts: a success after an unreported failure
         // means the store on disk is good again.
         outcome_ = Outcome{ok, std::move(error), true};
