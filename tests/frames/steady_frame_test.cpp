@@ -21,8 +21,7 @@ namespace {
 // from an animator's trigger set (a node per trigger a waving passenger sets), an animation clip
 // re-binding its tracks, the physics world flushing and reshaping, a navigation plan, an object
 // turned on again registering its collider and body, a clip or object name the event log has
-// not interned yet, and the save writer's snapshot buffers filled for the first time (the run's
-// saves are few, being at most once a second of real time).
+// not interned yet, and a preference key new to the save writer's snapshot buffer.
 // Run it with --gtest_also_run_disabled_tests.
 TEST(SteadyFrames, DISABLED_AllocateNothingWithTheAutopilotDrivingAndASaveFile) {
     const char* scenes[] = {"World1", "World5"};
