@@ -98,6 +98,10 @@ void CollectRiders::OnStart() {
     MaxPassengers = isAiPLayer ? AiCapacity : StoredCapacity();
     if (isAiPLayer) ChangeScaleOfBus();
     else ChangeScaleOfBusPlayer();
+    // Each seat tints its own copy of the figure's material the first time it is filled or
+    // tidied: made here, so that moment in the level allocates nothing.
+    for (const auto& seat : InsidePeople)
+        if (SkinnedMeshRenderer* r = BodyRenderer(seat.get())) r->prepareOwnMaterial();
 }
 
 void CollectRiders::OnFrame() {
@@ -219,11 +223,11 @@ void CollectRiders::Deliver(size_t i, const Color& col) {
 }
 
 void CollectRiders::TidyBusUp() {
-    std::vector<Color> kept(PickedUpColor.size(), Color::clear());
+    // The colours still aboard move to the front in order; the rest of the slots are cleared.
     size_t n = 0;
-    for (const Color& c : PickedUpColor)
-        if (!ColorEquals(c, OffColor)) kept[n++] = c;
-    PickedUpColor = std::move(kept);
+    for (size_t k = 0; k < PickedUpColor.size(); ++k)
+        if (!ColorEquals(PickedUpColor[k], OffColor)) PickedUpColor[n++] = PickedUpColor[k];
+    for (size_t k = n; k < PickedUpColor.size(); ++k) PickedUpColor[k] = Color::clear();
     Collected -= DropCount;
     if (InflateBus* inf = inflate()) inf->DeflateMeSome(DropCount);
     inDropArea = false;

@@ -51,8 +51,10 @@ constexpr Rules kRules[4] = {
     {"MissionCountBanana", "RequiredBanana", "MissionPopUpShow4", 20, 20, 15, "FIND ", " BANANAS"},
 };
 
+// Writing the text a label already shows changes nothing and allocates nothing.
 void SetText(const Ref<TextLabel>& l, const std::string& s) {
-    if (TextLabel* t = l.get()) t->text = s;
+    if (TextLabel* t = l.get())
+        if (t->text != s) t->text = s;
 }
 
 }  // namespace
@@ -132,14 +134,21 @@ void MissionsManager::OnFrame() {
 }
 
 void MissionsManager::AlwaysUpdateTexts() {
+    // The texts are composed in one kept buffer: every frame writes them, mostly unchanged.
+    std::string& s = textBuffer_;
     for (int i = 1; i <= 4; ++i) {
         Mission m = mission(i);
-        SetText(m.missionText, m.rules.textBefore + FormatInt(m.required) + m.rules.textAfter);
+        s.assign(m.rules.textBefore);
+        s += FormatInt(m.required);
+        s += m.rules.textAfter;
+        SetText(m.missionText, s);
     }
     for (int i = 1; i <= 4; ++i) {
         Mission m = mission(i);
         m.reward = m.required * m.rules.rewardPer;
-        SetText(m.cashText, "$" + FormatWhole(m.reward));
+        s.assign("$");
+        s += FormatWhole(m.reward);
+        SetText(m.cashText, s);
     }
     for (int i = 1; i <= 4; ++i) {
         Mission m = mission(i);

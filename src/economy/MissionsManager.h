@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The four standing missions (trees, police cars, car washes, bananas) and the mission panel.
 // Each mission counts events, has a requirement, and once the count reaches it offers a cash
 // reward (a fixed amount per required event) that the player collects on the panel; collecting
@@ -98,6 +99,7 @@ private:
     struct Mission;
     Mission mission(int which);
     void Collect(int which);
+    std::string textBuffer_;  // where the frame's texts are composed
 };
 
 }  // namespace bl

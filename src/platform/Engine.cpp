@@ -53,6 +53,9 @@ Engine::~Engine() {
 }
 
 void Engine::record(const std::string& kind, Json data) { events_.add(frame_, time_, kind, std::move(data)); }
+void Engine::recordFields(std::string_view kind, std::initializer_list<EventField> fields) {
+    events_.addFields(frame_, time_, kind, fields);
+}
 
 EngineSystem* Engine::addSystem(std::unique_ptr<EngineSystem> s) {
     EngineSystem* raw = s.get();
@@ -119,8 +122,13 @@ void Engine::queueStart(Component* c) {
 }
 
 void Engine::runStarts() {
+    // The batch's storage is kept from frame to frame (the queue and the batch trade theirs); a
+    // nested call, from a start hook, works on a batch of its own.
+    std::vector<Component*> nested;
+    const bool outer = !runningStarts_;
+    std::vector<Component*>& batch = outer ? startBatch_ : nested;
+    runningStarts_ = true;
     while (!pendingStart_.empty()) {
-        std::vector<Component*> batch;
         batch.swap(pendingStart_);
         for (Component* c : batch) {
             if (!c) continue;
@@ -129,7 +137,9 @@ void Engine::runStarts() {
             c->started_ = true;
             c->OnStart();
         }
+        batch.clear();
     }
+    if (outer) runningStarts_ = false;
 }
 
 void Engine::endOfFrame() {

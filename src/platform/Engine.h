@@ -165,6 +165,9 @@ public:
     void setSdk(std::unique_ptr<ISdk> s) { sdk_ = std::move(s); }
     // Records an event with the current frame and game time.
     void record(const std::string& kind, Json data);
+    // The same from plain values: builds no JSON, and allocates nothing once the kind, keys and
+    // string values have been seen (a frame's sounds and pulses use this).
+    void recordFields(std::string_view kind, std::initializer_list<EventField> fields);
 
     EngineSystem* addSystem(std::unique_ptr<EngineSystem> s);
     template <class T>
@@ -257,7 +260,11 @@ private:
     std::vector<Component*> frameHooks_, lateHooks_, physicsHooks_;
     void indexComponent(Component* c);
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_;  // runStarts' batch, kept
+    bool runningStarts_ = false;
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
+    std::vector<std::unique_ptr<RoutineSlot>> spareSlots_;  // finished, kept for reuse
+    void dropFinishedRoutines();
     std::vector<Invocation> invocations_;
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<std::pair<Component*, std::weak_ptr<char>>> pendingComponentDestroy_;
@@ -266,6 +273,10 @@ private:
     std::vector<std::vector<GameObject*>*> staleLookups_;  // tag and name lists holding dead objects
     std::vector<GameObject*> lonelyOwners_;  // objects that lost a component of their own this frame
     std::vector<std::unique_ptr<GameObject>> graveyard_;
+    // Working lists of onActiveChanged, kept so that a steady frame reuses their storage.
+    std::vector<GameObject*> activeOrder_;
+    std::vector<uint8_t> activeBefore_;
+    std::vector<std::weak_ptr<char>> activeAlive_;
 
     std::vector<std::string> buildIndexed_;
     std::map<std::string, std::string> buildNamed_;

@@ -197,18 +197,30 @@ void Engine::deactivate(GameObject* o) {
 
 void Engine::onActiveChanged(GameObject* o) {
     // Recompute the subtree's activity, then run the hooks of every object whose state flipped.
-    std::vector<GameObject*> order;
-    preorder(o, order);
-    std::vector<bool> before;
-    before.reserve(order.size());
-    for (GameObject* x : order) before.push_back(x->activeInHierarchy_);
+    // The lists are kept between calls so that toggling an object allocates nothing once they
+    // have grown. A hook may toggle another object: that call works on the lists' tail past
+    // this call's entries and cuts them back to where it found them; entries are read by index.
+    const size_t base = activeOrder_.size();
+    struct CutBack {
+        Engine& e;
+        size_t n;
+        ~CutBack() {
+            e.activeOrder_.resize(n);
+            e.activeBefore_.resize(n);
+            e.activeAlive_.resize(n);
+        }
+    } cut{*this, base};
+    preorder(o, activeOrder_);
+    const size_t end = activeOrder_.size();
+    for (size_t i = base; i < end; ++i) {
+        activeBefore_.push_back(activeOrder_[i]->activeInHierarchy_ ? 1 : 0);
+        activeAlive_.push_back(activeOrder_[i]->token());
+    }
     o->refreshActive(o->parent_ ? o->parent_->activeInHierarchy_ : true);
-    std::vector<std::weak_ptr<char>> alive;
-    for (GameObject* x : order) alive.push_back(x->token());
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (alive[i].expired()) continue;
-        GameObject* x = order[i];
-        if (x->activeInHierarchy_ == before[i]) continue;
+    for (size_t i = base; i < end; ++i) {
+        if (activeAlive_[i].expired()) continue;
+        GameObject* x = activeOrder_[i];
+        if (x->activeInHierarchy_ == (activeBefore_[i] != 0)) continue;
         if (x->activeInHierarchy_) wake(x);
         else deactivate(x);
     }
@@ -335,8 +347,7 @@ void Engine::compact() {
     }
     for (auto it = byTag_.begin(); it != byTag_.end();) it = it->second.empty() ? byTag_.erase(it) : std::next(it);
     for (auto it = byName_.begin(); it != byName_.end();) it = it->second.empty() ? byName_.erase(it) : std::next(it);
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& p) { return p->done; }),
-                    routines_.end());
+    dropFinishedRoutines();
     // Components destroyed on their own (the object lives on): only their owners are visited.
     std::sort(lonelyOwners_.begin(), lonelyOwners_.end());
     lonelyOwners_.erase(std::unique(lonelyOwners_.begin(), lonelyOwners_.end()), lonelyOwners_.end());

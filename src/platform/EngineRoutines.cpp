@@ -2,10 +2,46 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <new>
 
 namespace bl {
 
 // ---------------------------------------------------------------- routines and repeating calls
+
+namespace {
+// Size classes of 64 bytes up to 4 KiB; larger frames go to the heap each time.
+constexpr std::size_t kFrameClass = 64, kFrameClasses = 64;
+struct FreeFrame {
+    FreeFrame* next;
+};
+struct FramePool {
+    FreeFrame* lists[kFrameClasses] = {};
+    ~FramePool() {
+        for (FreeFrame*& head : lists)
+            while (head) ::operator delete(std::exchange(head, head->next));
+    }
+};
+thread_local FramePool t_framePool;
+std::size_t FrameClass(std::size_t n) { return (n + kFrameClass - 1) / kFrameClass; }  // 1-based
+}  // namespace
+
+void* AllocRoutineFrame(std::size_t n) {
+    const std::size_t c = FrameClass(n);
+    if (c == 0 || c > kFrameClasses) return ::operator new(n);
+    FreeFrame*& head = t_framePool.lists[c - 1];
+    if (head) return std::exchange(head, head->next);
+    return ::operator new(c * kFrameClass);
+}
+
+void FreeRoutineFrame(void* p, std::size_t n) noexcept {
+    const std::size_t c = FrameClass(n);
+    if (c == 0 || c > kFrameClasses) {
+        ::operator delete(p);
+        return;
+    }
+    FreeFrame*& head = t_framePool.lists[c - 1];
+    head = new (p) FreeFrame{head};
+}
 
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
     RoutineSlot* s = h.promise().slot;
@@ -46,7 +82,22 @@ void finishIfDone(RoutineSlot& s, ErrorLog& log) {
 
 void Engine::startRoutine(Component* owner, Routine r, const std::string& name) {
     if (!r.valid()) return;
-    auto slot = std::make_unique<RoutineSlot>();
+    // A slot of a finished routine is used again (cleared, its name's storage kept).
+    std::unique_ptr<RoutineSlot> slot;
+    if (!spareSlots_.empty()) {
+        slot = std::move(spareSlots_.back());
+        spareSlots_.pop_back();
+        RoutineSlot& o = *slot;
+        o.name.clear();
+        o.root = o.leaf = {};
+        o.wakeTime = 0.0;
+        o.waitFrame = false;
+        o.suspendedFrame = 0;
+        o.done = o.cancelled = o.running = false;
+        o.error = nullptr;
+    } else {
+        slot = std::make_unique<RoutineSlot>();
+    }
     RoutineSlot* s = slot.get();
     s->owner = owner;
     s->engine = this;
@@ -90,8 +141,21 @@ void Engine::runRoutines() {
         s->running = false;
         finishIfDone(*s, log_);
     }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& p) { return p->done; }),
-                    routines_.end());
+    dropFinishedRoutines();
+}
+
+void Engine::dropFinishedRoutines() {
+    // In order, keeping the running ones' order; finished slots are kept for the next start.
+    size_t w = 0;
+    for (size_t r = 0; r < routines_.size(); ++r) {
+        if (routines_[r]->done) {
+            spareSlots_.push_back(std::move(routines_[r]));
+        } else {
+            if (w != r) routines_[w] = std::move(routines_[r]);
+            ++w;
+        }
+    }
+    routines_.resize(w);
 }
 
 void Engine::invoke(Component* owner, const std::string& op, float delay, float interval) {

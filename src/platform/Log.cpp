@@ -6,44 +6,195 @@
 
 namespace bl {
 
-void EventLog::add(uint64_t frame, double time, std::string kind, Json data) {
-    Event e;
-    e.frame = frame;
-    e.time = time;
-    e.kind = std::move(kind);
-    e.data = std::move(data);
-    auto c = std::find_if(counts_.begin(), counts_.end(), [&](const auto& k) { return k.first == e.kind; });
-    if (c == counts_.end()) counts_.emplace_back(e.kind, 1);
+EventLog::EventLog() {
+    records_.reserve(2 * capacity_ + 1);
+    stringIds_.reserve(256);
+    counts_.reserve(32);
+}
+
+void EventLog::setCapacity(size_t n) {
+    capacity_ = n < 1 ? 1 : n;
+    records_.reserve(2 * capacity_ + 1);
+}
+
+void EventLog::clear() {
+    records_.clear();
+    json_.clear();
+    jsonBase_ = jsonNext_ = 0;
+    counts_.clear();
+    dropped_ = 0;
+}
+
+uint32_t EventLog::intern(std::string_view s) {
+    auto it = stringIds_.find(s);
+    if (it != stringIds_.end()) return it->second;
+    strings_.push_back(std::make_unique<std::string>(s));
+    const uint32_t id = static_cast<uint32_t>(strings_.size() - 1);
+    stringIds_.emplace(std::string_view(*strings_.back()), id);
+    return id;
+}
+
+void EventLog::bumpCount(uint32_t kind) {
+    auto c = std::find_if(counts_.begin(), counts_.end(), [&](const auto& k) { return k.first == kind; });
+    if (c == counts_.end()) counts_.emplace_back(kind, 1);
     else ++c->second;
-    events_.push_back(std::move(e));
-    if (events_.size() > 2 * capacity_) {
-        const size_t drop = events_.size() - capacity_;
-        events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(drop));
+}
+
+void EventLog::push(Record&& r) {
+    bumpCount(r.kind);
+    records_.push_back(r);
+    if (records_.size() > 2 * capacity_) {
+        const size_t drop = records_.size() - capacity_;
+        // JSON kept for the dropped records goes with them (serials rise with the records).
+        int64_t lastJson = jsonBase_ - 1;
+        for (size_t k = 0; k < drop; ++k)
+            if (records_[k].json >= 0) lastJson = records_[k].json;
+        while (jsonBase_ <= lastJson) {
+            json_.pop_front();
+            ++jsonBase_;
+        }
+        records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(drop));
         dropped_ += drop;
     }
 }
 
+void EventLog::addFields(uint64_t frame, double time, std::string_view kind,
+                         std::initializer_list<EventField> fields) {
+    Record r;
+    r.frame = frame;
+    r.time = time;
+    r.kind = intern(kind);
+    if (fields.size() > kMaxFields) {
+        Json data = Json::object();
+        for (const EventField& f : fields) {
+            Json& v = data[std::string(f.key)];
+            switch (f.value.type) {
+                case EventValue::Type::Bool: v = f.value.b; break;
+                case EventValue::Type::Int: v = f.value.i; break;
+                case EventValue::Type::Uint: v = f.value.u; break;
+                case EventValue::Type::Float: v = f.value.d; break;
+                case EventValue::Type::String: v = std::string(f.value.s); break;
+                case EventValue::Type::Vec3: v = WriteVec3(f.value.v); break;
+            }
+        }
+        r.json = jsonNext_++;
+        json_.push_back(std::move(data));
+        push(std::move(r));
+        return;
+    }
+    for (const EventField& f : fields) {
+        Field& o = r.fields[r.fieldCount++];
+        o.key = intern(f.key);
+        o.type = f.value.type;
+        switch (f.value.type) {
+            case EventValue::Type::Bool: o.b = f.value.b; break;
+            case EventValue::Type::Int: o.i = f.value.i; break;
+            case EventValue::Type::Uint: o.u = f.value.u; break;
+            case EventValue::Type::Float: o.d = f.value.d; break;
+            case EventValue::Type::String: o.s = intern(f.value.s); break;
+            case EventValue::Type::Vec3:
+                o.v[0] = f.value.v.x;
+                o.v[1] = f.value.v.y;
+                o.v[2] = f.value.v.z;
+                break;
+        }
+    }
+    push(std::move(r));
+}
+
+void EventLog::add(uint64_t frame, double time, const std::string& kind, Json data) {
+    Record r;
+    r.frame = frame;
+    r.time = time;
+    r.kind = intern(kind);
+    // A flat object of simple values goes into the record; anything else is kept as it came.
+    bool flat = data.is_object() && data.size() <= kMaxFields;
+    if (flat)
+        for (auto it = data.begin(); it != data.end() && flat; ++it)
+            flat = it->is_boolean() || it->is_number() || it->is_string();
+    if (!flat) {
+        r.json = jsonNext_++;
+        json_.push_back(std::move(data));
+        push(std::move(r));
+        return;
+    }
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        Field& o = r.fields[r.fieldCount++];
+        o.key = intern(it.key());
+        const Json& v = *it;
+        if (v.is_boolean()) {
+            o.type = EventValue::Type::Bool;
+            o.b = v.get<bool>();
+        } else if (v.is_number_unsigned()) {
+            o.type = EventValue::Type::Uint;
+            o.u = v.get<uint64_t>();
+        } else if (v.is_number_integer()) {
+            o.type = EventValue::Type::Int;
+            o.i = v.get<int64_t>();
+        } else if (v.is_number_float()) {
+            o.type = EventValue::Type::Float;
+            o.d = v.get<double>();
+        } else {
+            o.type = EventValue::Type::String;
+            o.s = intern(v.get_ref<const std::string&>());
+        }
+    }
+    push(std::move(r));
+}
+
+Event EventLog::rebuild(const Record& r) const {
+    Event e;
+    e.frame = r.frame;
+    e.time = r.time;
+    e.kind = *strings_[r.kind];
+    if (r.json >= 0) {
+        e.data = json_[static_cast<size_t>(r.json - jsonBase_)];
+        return e;
+    }
+    e.data = Json::object();
+    for (uint32_t k = 0; k < r.fieldCount; ++k) {
+        const Field& f = r.fields[k];
+        Json& v = e.data[*strings_[f.key]];
+        switch (f.type) {
+            case EventValue::Type::Bool: v = f.b; break;
+            case EventValue::Type::Int: v = f.i; break;
+            case EventValue::Type::Uint: v = f.u; break;
+            case EventValue::Type::Float: v = f.d; break;
+            case EventValue::Type::String: v = *strings_[f.s]; break;
+            case EventValue::Type::Vec3: v = WriteVec3(Vec3(f.v[0], f.v[1], f.v[2])); break;
+        }
+    }
+    return e;
+}
+
+std::vector<Event> EventLog::events() const {
+    std::vector<Event> out;
+    out.reserve(records_.size());
+    for (const Record& r : records_) out.push_back(rebuild(r));
+    return out;
+}
+
 std::vector<Event> EventLog::ofKind(const std::string& kind) const {
     std::vector<Event> out;
-    for (const Event& e : events_)
-        if (e.kind == kind) out.push_back(e);
+    auto it = stringIds_.find(kind);
+    if (it == stringIds_.end()) return out;
+    for (const Record& r : records_)
+        if (r.kind == it->second) out.push_back(rebuild(r));
     return out;
 }
 
 size_t EventLog::count(const std::string& kind) const {
+    auto it = stringIds_.find(kind);
+    if (it == stringIds_.end()) return 0;
     for (const auto& [k, n] : counts_)
-        if (k == kind) return n;
+        if (k == it->second) return n;
     return 0;
 }
 
 void ErrorLog::error(const std::string& msg) {
     errors_.push_back(msg);
     if (!quiet) std::fprintf(stderr, "error: %s\n", msg.c_str());
-    if (events) {
-        Json data = Json::object();
-        data["message"] = msg;
-        events->add(frame ? *frame : 0, time ? *time : 0.0, "error", std::move(data));
-    }
+    if (events) events->addFields(frame ? *frame : 0, time ? *time : 0.0, "error", {{"message", msg}});
 }
 
 void ErrorLog::info(const std::string& msg) {

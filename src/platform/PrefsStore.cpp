@@ -430,6 +430,39 @@ PrefsStore::Snapshot PrefsStore::takeSnapshot() {
     return Snapshot{path_, ints_, floats_};
 }
 
+namespace {
+// Copies a map into one that most often has the same keys already (the store gains keys
+// rarely): entries already there only get their values written, so only keys new to `to`
+// allocate. One merging pass over both sorted maps.
+template <class M>
+void CopyKeepingKeys(M& to, const M& from) {
+    auto a = to.begin();
+    for (auto b = from.begin(); b != from.end(); ++b) {
+        while (a != to.end() && a->first < b->first) a = to.erase(a);
+        if (a != to.end() && a->first == b->first) {
+            a->second = b->second;
+            ++a;
+        } else {
+            to.emplace_hint(a, b->first, b->second);
+        }
+    }
+    to.erase(a, to.end());
+}
+}  // namespace
+
+void PrefsStore::CopySnapshot(Snapshot& to, const Snapshot& from) {
+    to.path = from.path;
+    CopyKeepingKeys(to.ints, from.ints);
+    CopyKeepingKeys(to.floats, from.floats);
+}
+
+void PrefsStore::takeSnapshot(Snapshot& into) {
+    dirty_ = false;
+    into.path = path_;
+    CopyKeepingKeys(into.ints, ints_);
+    CopyKeepingKeys(into.floats, floats_);
+}
+
 void PrefsStore::saveFinished(bool ok, const std::string& error) {
     if (!ok) {
         dirty_ = true;

@@ -50,6 +50,10 @@ public:
     // Copies the contents for a save and counts the store as saved (a failed write, reported
     // through saveFinished, marks it changed again so the next save retries).
     Snapshot takeSnapshot();
+    // The same into a snapshot kept by the caller, reusing its storage.
+    void takeSnapshot(Snapshot& into);
+    // Copies a snapshot into another, writing only values where the keys are already there.
+    static void CopySnapshot(Snapshot& to, const Snapshot& from);
     // Writes a snapshot durably (temporary file, flush, backup, rename, directory flush). Safe on
     // any thread: touches no store. False (error set) on an I/O error.
     static bool WriteSnapshot(const Snapshot& s, std::string& error);

@@ -23,18 +23,21 @@ PrefsWriter::~PrefsWriter() {
 
 void PrefsWriter::submit(PrefsStore& store) {
     if (!store.needsSave()) return;
-    PrefsStore::Snapshot snap = store.takeSnapshot();
     ++submitted_;
     if (!threaded_) {
+        store.takeSnapshot(fill_);
         std::string error;
-        bool ok = PrefsStore::WriteSnapshot(snap, error);
+        bool ok = PrefsStore::WriteSnapshot(fill_, error);
         ++written_;
         store.saveFinished(ok, error);
         return;
     }
     {
+        // Filled in place (a snapshot still waiting is replaced): a copy of values into a
+        // buffer that already holds the keys, short enough to do under the lock.
         std::lock_guard<std::mutex> lock(mutex_);
-        pending_ = std::move(snap);
+        store.takeSnapshot(pending_);
+        hasPending_ = true;
     }
     wake_.notify_one();
 }
@@ -42,20 +45,23 @@ void PrefsWriter::submit(PrefsStore& store) {
 void PrefsWriter::run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stop_ || pending_.has_value(); });
-        if (!pending_) {
+        wake_.wait(lock, [this] { return stop_ || hasPending_; });
+        if (!hasPending_) {
             if (stop_) return;
             continue;
         }
-        PrefsStore::Snapshot snap = std::move(*pending_);
-        pending_.reset();
+        std::swap(work_, pending_);
+        hasPending_ = false;
         busy_ = true;
         lock.unlock();
         std::string error;
-        bool ok = PrefsStore::WriteSnapshot(snap, error);
+        bool ok = PrefsStore::WriteSnapshot(work_, error);
         lock.lock();
         busy_ = false;
         ++written_;
+        // The buffer the next save fills gets the keys now, on this thread, so that the
+        // game thread's copy into it writes only values.
+        if (!hasPending_) PrefsStore::CopySnapshot(pending_, work_);
         // The newest outcome is the one that counts: a success after an unreported failure
         // means the store on disk is good again.
         outcome_ = Outcome{ok, std::move(error), true};
@@ -79,7 +85,7 @@ void PrefsWriter::flush(PrefsStore& store) {
     submit(store);
     if (threaded_) {
         std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait(lock, [this] { return !pending_ && !busy_; });
+        idle_.wait(lock, [this] { return !hasPending_ && !busy_; });
     }
     collect(store);
 }

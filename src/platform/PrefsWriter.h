@@ -7,6 +7,10 @@
 // it. Outcomes are reported back on the game thread (collect), where the store logs a failure.
 // flush() waits until everything handed over is on the disk; the destructor flushes.
 //
+// The snapshot waits in a kept buffer that the game thread fills in place and the writer trades
+// for the one it writes; after a write the writer copies what it wrote into the waiting buffer,
+// so the next hand-over copies only values into storage that already holds the keys.
+//
 // Builds without threads (the web build) write at submit, on the caller's thread; the engine
 // calls submit at the same points and at the same rate either way.
 #include <condition_variable>
@@ -56,7 +60,10 @@ private:
     bool threaded_;
     mutable std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::optional<PrefsStore::Snapshot> pending_;
+    PrefsStore::Snapshot fill_;     // game thread: filled at submit without a thread
+    PrefsStore::Snapshot pending_;  // under the mutex: filled at submit, waiting when hasPending_
+    PrefsStore::Snapshot work_;     // writer thread: being written
+    bool hasPending_ = false;
     bool busy_ = false;
     bool stop_ = false;
     uint64_t written_ = 0;

@@ -9,6 +9,7 @@
 //
 // A routine runs at once, up to its first wait, when it is started. The engine resumes
 // waiting routines in the routine phase of each frame (after the frame hooks).
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -20,6 +21,11 @@ namespace bl {
 
 class Component;
 class Engine;
+
+// Coroutine frames come from per-thread free lists by size (blocks are kept once made): a
+// routine started again and again, as timers and blinkers are, allocates only the first time.
+void* AllocRoutineFrame(std::size_t n);
+void FreeRoutineFrame(void* p, std::size_t n) noexcept;
 
 // The engine's bookkeeping of one started routine (the outermost coroutine and the
 // innermost one it is waiting in).
@@ -43,6 +49,9 @@ public:
     struct promise_type {
         RoutineSlot* slot = nullptr;
         coro::coroutine_handle<> continuation;
+
+        static void* operator new(std::size_t n) { return AllocRoutineFrame(n); }
+        static void operator delete(void* p, std::size_t n) noexcept { FreeRoutineFrame(p, n); }
 
         Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }

@@ -1,5 +1,7 @@
 // Counts heap allocations in this test program: every operator new goes through here. Counting
-// is off unless a test arms it, so gtest and set-up allocate freely. To find where a counted
+// is off unless a test arms it, so gtest and set-up allocate freely, and it counts only on the
+// thread that armed it: the frame's own allocations, not those of the save writer, which works
+// on its own thread at its own pace. To find where a counted
 // allocation comes from, run under a debugger with BL_ALLOC_TRAP=1: each one stops there.
 #include "frames/alloc_counter_fixture.h"
 
@@ -10,20 +12,20 @@
 
 namespace bl::test {
 namespace {
-std::atomic<bool> g_armed{false};
+thread_local bool t_armed = false;
 std::atomic<uint64_t> g_count{0};
 }  // namespace
 
 void AllocCounter::arm() {
     g_count = 0;
-    g_armed = true;
+    t_armed = true;
 }
 uint64_t AllocCounter::disarm() {
-    g_armed = false;
+    t_armed = false;
     return g_count;
 }
 void AllocCounter::note() {
-    if (g_armed.load(std::memory_order_relaxed)) {
+    if (t_armed) {
         g_count.fetch_add(1, std::memory_order_relaxed);
         static const bool trap = std::getenv("BL_ALLOC_TRAP") != nullptr;
         if (trap) ::raise(SIGTRAP);

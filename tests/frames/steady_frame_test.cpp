@@ -16,10 +16,13 @@ namespace {
 // scene event may allocate (the objects themselves, their components and index entries, and
 // the scene's own load) and are left out of the count. Add a scene to the list to check it.
 //
-// Not yet run by default: the engine's own frame no longer allocates, but a passenger boarding
-// still does (the sound and haptic events are recorded as JSON, an activation change lists the
-// subtree, a renderer copies its material the first time it is tinted): about one allocation a
-// frame in World1 and World5. Run it with --gtest_also_run_disabled_tests.
+// Not yet run by default: 20 to 50 allocations are left over some 545 steady frames of World1
+// and about 80 over 565 of World5 (the count moves with when the save writer runs). They come
+// from an animator's trigger set (a node per trigger a waving passenger sets), an animation clip
+// re-binding its tracks, the physics world flushing and reshaping, a navigation plan, an object
+// turned on again registering its collider and body, a clip or object name the event log has
+// not interned yet, and a preference key new to the save writer's snapshot buffer.
+// Run it with --gtest_also_run_disabled_tests.
 TEST(SteadyFrames, DISABLED_AllocateNothingWithTheAutopilotDrivingAndASaveFile) {
     const char* scenes[] = {"World1", "World5"};
     for (const char* scene : scenes) {

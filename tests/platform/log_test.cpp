@@ -87,3 +87,59 @@ TEST(EventLogBound, KeepsTheNewestInOrderAndCountsEverything) {
 
 }  // namespace
 }  // namespace bl
+
+namespace bl {
+namespace {
+
+// Events recorded from plain values read back as the JSON the same values would have made,
+// number types included (the state dump prints them); other data is kept as it came, also
+// across the log's trimming.
+TEST(EventLogFields, ReadBackAsTheJsonOfTheSameValues) {
+    EventLog log;
+    const Vec3 p{1.5f, -0.1f, 3};
+    const float volume = 0.7f;
+    const std::string source = "a name longer than the short-string buffer";
+    log.addFields(7, 0.25, "sound",
+                  {{"clip", "synth:shot"}, {"source", source}, {"volume", volume}, {"loop", true}, {"position", p},
+                   {"index", -3}});
+    log.addFields(8, 0.5, "numbers", {{"i", -1}, {"u", 2u}, {"big", uint64_t{1} << 63}, {"f", 0.1}, {"no", false}});
+    log.addFields(9, 0.5, "many", {{"a", 1}, {"b", 2u}, {"c", 3}, {"d", 4}, {"e", 5}, {"f", 6}, {"g", uint64_t{7}}});
+    const Json want0{{"clip", "synth:shot"}, {"source", source},   {"volume", volume},
+                     {"loop", true},         {"position", WriteVec3(p)}, {"index", -3}};
+    const Json want1{{"i", -1}, {"u", 2u}, {"big", uint64_t{1} << 63}, {"f", 0.1}, {"no", false}};
+    const Json want2{{"a", 1}, {"b", 2u}, {"c", 3}, {"d", 4}, {"e", 5}, {"f", 6}, {"g", uint64_t{7}}};
+    const auto ev = log.events();
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0].frame, 7u);
+    EXPECT_EQ(ev[0].time, 0.25);
+    EXPECT_EQ(ev[0].kind, "sound");
+    for (const auto& [got, want] : {std::pair{ev[0].data, want0}, std::pair{ev[1].data, want1}, std::pair{ev[2].data, want2}}) {
+        EXPECT_EQ(got.dump(), want.dump());
+        for (auto it = want.begin(); it != want.end(); ++it)
+            EXPECT_EQ(got[it.key()].type(), it->type()) << it.key();
+    }
+}
+
+TEST(EventLogFields, OtherDataIsKeptAsItCameAcrossTrimming) {
+    EventLog log;
+    log.setCapacity(3);
+    std::vector<Json> added;
+    for (int i = 0; i < 20; ++i) {
+        Json d;  // every one different, so a record reading another's JSON shows
+        switch (i % 3) {
+            case 0: d = Json{{"nested", {{"n", i}}}}; break;
+            case 1: d = Json{{"n", i}, {"s", "x"}}; break;
+            default: d = Json::array({i, "y"}); break;
+        }
+        if (i == 19) d = Json();
+        added.push_back(d);
+        log.add(static_cast<uint64_t>(i), i, "k", d);
+    }
+    const auto ev = log.events();
+    ASSERT_EQ(log.dropped() + ev.size(), 20u);
+    for (const Event& e : ev) EXPECT_EQ(e.data.dump(), added[e.frame].dump()) << "event " << e.frame;
+    EXPECT_EQ(log.count("k"), 20u);
+}
+
+}  // namespace
+}  // namespace bl

@@ -410,6 +410,35 @@ TEST_F(PrefsStoreTest, WriterSavesTheNewestSnapshotAndReportsFailuresOnTheCaller
     EXPECT_TRUE(log_.errors().empty());
 }
 
+// The writer keeps its snapshot buffers from save to save and updates them in place: keys that
+// come, go or change type between saves must still give exactly the store on disk.
+TEST_F(PrefsStoreTest, WriterSnapshotsFollowKeysComingAndGoing) {
+    for (bool threaded : {true, false}) {
+        SCOPED_TRACE(threaded ? "threaded" : "thread-free");
+        PrefsWriter w(threaded);
+        PrefsStore s;
+        ASSERT_TRUE(s.open(path_, &log_));
+        s.setWriter(&w);
+        const std::function<void()> steps[] = {
+            [&] { s.SetInt("B", 1); },
+            [&] { s.SetInt("A", 2); s.SetInt("C", 3); s.SetFloat("F", 0.5f); },
+            [&] { s.SetInt("B", 4); },
+            [&] { s.SetFloat("A", 1.5f); s.SetInt("F", 7); },  // each changes type: leaves one map
+            [&] { s.SetInt("D a key longer than the short-string buffer", 5); },
+            [&] { s.clear(); s.SetInt("Z", 9); },
+            [&] { s.SetInt("Y", 8); s.SetFloat("A", 2.5f); },
+        };
+        for (size_t k = 0; k < std::size(steps); ++k) {
+            steps[k]();
+            w.submit(s);
+            w.flush(s);
+            EXPECT_EQ(Read(path_), s.serialize()) << "after step " << k;
+        }
+        s.setWriter(nullptr);
+    }
+    EXPECT_TRUE(log_.errors().empty());
+}
+
 TEST_F(PrefsStoreTest, StoreRestoredFromBackupRewritesTheMainFileAtTheNextSave) {
     Write(path_ + ".bak", StoreText("Progress", 5));
     PrefsStore s;

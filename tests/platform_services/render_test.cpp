@@ -53,6 +53,43 @@ TEST(Material, OwnCopyChangesOnlyItsObject) {
     ASSERT_NE(c->material(), nullptr);
 }
 
+// A copy prepared ahead changes nothing until it is taken, and is then exactly the copy that
+// would have been made at that moment: of the shared material's state then, or of another
+// material assigned since.
+TEST(Material, PreparedOwnCopyIsTheCopyMadeWhenTaken) {
+    Engine eng(Cfg());
+    auto red = eng.resources().get<Material>("color:#ff0000");
+    auto green = eng.resources().get<Material>("color:#00ff00");
+    ASSERT_TRUE(red && green);
+    struct Case {
+        const char* what;
+        std::shared_ptr<Material> assignedAfter;  // null: the shared material is kept
+    };
+    for (const Case& c : {Case{"same material", nullptr}, Case{"another assigned since", green}}) {
+        SCOPED_TRACE(c.what);
+        auto* r = Add<MeshRenderer>(eng, eng.CreateObject("R"));
+        r->setMaterial(red);
+        r->prepareOwnMaterial();
+        EXPECT_FALSE(r->hasOwnMaterial());
+        EXPECT_EQ(r->sharedMaterial, red) << "nothing changes before the copy is taken";
+        red->SetColor("_EmissionColor", Color::blue());  // changed after the copy was prepared
+        if (c.assignedAfter) r->setMaterial(c.assignedAfter);
+        const std::shared_ptr<Material> from = r->sharedMaterial;
+        const std::shared_ptr<Material> want = from->Copy();
+        Material* own = r->material();
+        EXPECT_NE(own, from.get());
+        EXPECT_TRUE(r->hasOwnMaterial());
+        EXPECT_EQ(own->resourceName, want->resourceName);
+        EXPECT_EQ(own->shader(), want->shader());
+        EXPECT_TRUE(ColorEquals(own->color, want->color));
+        ASSERT_EQ(own->properties().size(), want->properties().size());
+        for (const auto& [k, v] : want->properties()) EXPECT_TRUE(ColorEquals(own->GetColor(k), v)) << k;
+        own->color = Color::white();
+        EXPECT_FALSE(ColorEquals(from->color, Color::white())) << "the copy is its own";
+        red->SetColor("_EmissionColor", Color::black());
+    }
+}
+
 TEST(Material, MissingEmissionPropertyIsDetectable) {
     Material lit("standard"), unlit("unlit");
     EXPECT_TRUE(lit.HasProperty("_EmissionColor"));

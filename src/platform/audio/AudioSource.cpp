@@ -12,10 +12,10 @@ void AudioSource::Play() {
     float v = Clamp01(volume);
     voice_ = sys.start(clip, v, pitch, loop, this, nullptr);
     playing_ = true;
-    engine().record("sound", Json{{"clip", clip->resourceName},
-                                  {"source", name()},
-                                  {"volume", v * engine().audioVolume()},
-                                  {"loop", loop}});
+    engine().recordFields("sound", {{"clip", clip->resourceName},
+                                    {"source", name()},
+                                    {"volume", v * engine().audioVolume()},
+                                    {"loop", loop}});
 }
 
 void AudioSource::Stop() {
@@ -31,9 +31,9 @@ void AudioSource::PlayClipAtPoint(Engine& engine, const std::shared_ptr<AudioCli
     if (!clip) return;
     float v = Clamp01(volume);
     engine.systemOrCreate<AudioSystem>().start(clip, v, 1, false, nullptr, &position);
-    engine.record("sound", Json{{"clip", clip->resourceName},
-                                {"position", WriteVec3(position)},
-                                {"volume", v * engine.audioVolume()}});
+    engine.recordFields("sound", {{"clip", clip->resourceName},
+                                  {"position", position},
+                                  {"volume", v * engine.audioVolume()}});
 }
 
 void AudioSource::OnEnable() {

@@ -632,15 +632,23 @@ struct PhysicsWorld::Impl {
     // Takes the slots removed since the last call out of the lists, keeping the order of the
     // rest. Every loop over the lists starts with it, so no loop meets a removed slot.
     void compactSlots() {
+        // One pass each, keeping the order of the live slots, without a temporary buffer.
         if (deadColliderSlots > 0) {
-            auto keep = std::stable_partition(colliders.begin(), colliders.end(), [](auto& u) { return !u->dead; });
-            for (auto it = keep; it != colliders.end(); ++it) deadColliders.push_back(std::move(*it));
-            colliders.erase(keep, colliders.end());
+            size_t w = 0;
+            for (size_t r = 0; r < colliders.size(); ++r) {
+                if (colliders[r]->dead) deadColliders.push_back(std::move(colliders[r]));
+                else if (w++ != r) colliders[w - 1] = std::move(colliders[r]);
+            }
+            colliders.resize(w);
             deadColliderSlots = 0;
         }
         if (deadBodySlots > 0) {
-            auto keep = std::stable_partition(bodies.begin(), bodies.end(), [](auto& u) { return !u->dead; });
-            bodies.erase(keep, bodies.end());  // nothing refers to a removed body any more
+            size_t w = 0;
+            for (size_t r = 0; r < bodies.size(); ++r) {
+                if (bodies[r]->dead) bodies[r].reset();  // nothing refers to a removed body any more
+                else if (w++ != r) bodies[w - 1] = std::move(bodies[r]);
+            }
+            bodies.resize(w);
             deadBodySlots = 0;
         }
     }
@@ -891,11 +899,17 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    std::vector<Event> exitEvents, enterEvents;
+    std::vector<std::unique_ptr<ColliderSlot>> freeing;  // emptied every step, its storage kept
     void contacts() {
-        std::vector<std::unique_ptr<ColliderSlot>> toFree;
+        std::vector<std::unique_ptr<ColliderSlot>>& toFree = freeing;
         toFree.swap(deadColliders);
         collect();
-        std::vector<Event> exits, enters;
+        // Kept between steps: a step with the usual contacts reuses their storage.
+        std::vector<Event>& exits = exitEvents;
+        std::vector<Event>& enters = enterEvents;
+        exits.clear();
+        enters.clear();
         size_t i = 0, j = 0;
         while (i < previous.size() || j < current.size()) {
             if (j == current.size() || (i < previous.size() && previous[i].key < current[j].key)) {
@@ -923,6 +937,7 @@ struct PhysicsWorld::Impl {
             }
         delivering = false;
         deadBodies.clear();
+        toFree.clear();  // the slots removed before this step, kept alive through the delivery
     }
 
     // ------------------------------------------------------------------ the capsule mover

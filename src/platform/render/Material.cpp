@@ -41,6 +41,28 @@ std::shared_ptr<Material> Material::Copy() const {
     return m;
 }
 
+void Material::BecomeCopyOf(const Material& src) {
+    static constexpr std::string_view kSuffix = " (copy)";
+    const std::string_view name(resourceName);
+    // Most often the name is already right: compared first, so it is not rebuilt.
+    if (!(name.size() == src.resourceName.size() + kSuffix.size() && name.starts_with(src.resourceName) &&
+          name.ends_with(kSuffix))) {
+        resourceName.assign(src.resourceName);
+        resourceName.append(kSuffix);
+    }
+    color = src.color;
+    if (shader_ != src.shader_) shader_ = src.shader_;
+    bool sameKeys = props_.size() == src.props_.size();
+    for (auto [a, b] = std::pair{props_.cbegin(), src.props_.cbegin()}; sameKeys && b != src.props_.cend(); ++a, ++b)
+        sameKeys = a->first == b->first;
+    if (!sameKeys) {
+        props_ = src.props_;
+        return;
+    }
+    auto a = props_.begin();
+    for (auto b = src.props_.begin(); b != src.props_.end(); ++a, ++b) a->second = b->second;
+}
+
 std::shared_ptr<Material> Material::FromJson(const Json& j) {
     if (!j.is_object()) throw FieldError("a material is a JSON object");
     for (auto it = j.begin(); it != j.end(); ++it)

@@ -34,6 +34,9 @@ public:
     // A new material with the same shader, colour and properties, owned by the caller and not
     // registered with any Resources; its name is this one's + " (copy)".
     std::shared_ptr<Material> Copy() const;
+    // Makes this material what src.Copy() would give, reusing this one's storage: a copy made
+    // ahead of need, brought up to date when it is taken into use.
+    void BecomeCopyOf(const Material& src);
 
     // {"shader": "standard" | "unlit", "color": [...], "properties": {"_EmissionColor": [...]}}.
     // Throws FieldError naming the field.

@@ -6,6 +6,9 @@
 // material() gives this renderer its own copy the first time it is called and returns that copy
 // from then on, so changing it changes only this object. setMaterial() assigns a material to use
 // as it is (shared again); the next material() call copies it.
+// prepareOwnMaterial() makes that copy ahead of need (at a level's start) without taking it into
+// use: the first material() call then brings it up to date instead of allocating one, and
+// nothing else about the renderer changes until then.
 #include <memory>
 
 #include "platform/Component.h"
@@ -23,11 +26,13 @@ public:
     std::shared_ptr<Material> materialRef();
     void setMaterial(std::shared_ptr<Material> m);
     bool hasOwnMaterial() const { return ownsMaterial_; }
+    void prepareOwnMaterial();
 
     BL_COMPONENT(Renderer)
 
 private:
     bool ownsMaterial_ = false;
+    std::shared_ptr<Material> spare_;  // the copy made ahead, not yet in use
 };
 
 }  // namespace bl

@@ -10,7 +10,7 @@ void HapticsRecorder::Impact(HapticStyle style) {
         return;
     }
     ++played_;
-    engine_.record("haptic", Json{{"style", HapticName(style)}});
+    engine_.recordFields("haptic", {{"style", HapticName(style)}});
     if (output) output(style);
 }
 

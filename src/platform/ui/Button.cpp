@@ -8,7 +8,7 @@ namespace bl {
 bool Button::Press() {
     if (!interactable || !isActiveAndEnabled()) return false;
     std::string op = component + "." + operation;
-    engine().record("press", Json{{"button", name()}, {"operation", op}});
+    engine().recordFields("press", {{"button", name()}, {"operation", op}});
     bool called = false;
     if (component.empty() && operation.empty()) {
         called = true;  // a button without a binding (onPress only)
