@@ -95,9 +95,14 @@ INSTANTIATE_TEST_SUITE_P(Worlds, ChasedToTheWash, testing::ValuesIn(kWorlds),
 class TreeProbe : public Component {
 public:
     int hits = 0;
+    // Objects hit, kept outside the probe: a tree the bus rams bursts and takes its probe along.
+    std::set<uint64_t>* hitObjects = nullptr;
     void OnCollision(const Collision& c) override {
         // Only while the level is played: a car may run into the bus standing after a win.
-        if (c.gameObject && c.gameObject->name() == "PlayerBus" && GameManager::GameStarted && !GameManager::LevelPassed) ++hits;
+        if (c.gameObject && c.gameObject->name() == "PlayerBus" && GameManager::GameStarted && !GameManager::LevelPassed) {
+            ++hits;
+            if (hitObjects) hitObjects->insert(gameObject()->serial());
+        }
     }
     BL_COMPONENT(TreeProbe)
 };
@@ -105,23 +110,25 @@ void TreeProbe::Describe(TypeBuilder<TreeProbe>&) {}
 BL_REGISTER(TreeProbe)
 
 TEST(RecklessAutopilot, RamsTheTreesItPassesWhereTheCarefulOneStaysClear) {
-    // Without bursts the trees stand, so the bus only bumps them; count the trees it drove into.
+    // Count the trees the bus drove into (each one it rams bursts).
     auto treesRammed = [](bool reckless) {
         Autopilot::Settings s;
         s.reckless = reckless;
         Autopilot pilot(s);
-        std::vector<TreeProbe*> probes;
+        std::set<uint64_t> rammed;
+        size_t probed = 0;
         ScenarioHooks hooks;
         hooks.afterLoad = [&](Engine& e) {
-            for (auto& t : e.Find("Trees")->children()) probes.push_back(Add<TreeProbe>(e, t.get()));
+            for (auto& t : e.Find("Trees")->children()) {
+                Add<TreeProbe>(e, t.get())->hitObjects = &rammed;
+                ++probed;
+            }
         };
         hooks.beforeFrame = [&](Engine& e) { pilot.Step(e); };
         ScenarioResult r = RunScenario(Script(kWorlds[0], 60 * 40), BUSLOAD_ASSETS_DIR, hooks);
         EXPECT_TRUE(r.ok) << r.error;
-        EXPECT_FALSE(probes.empty());
-        int rammed = 0;
-        for (TreeProbe* p : probes) rammed += p->hits > 0;
-        return rammed;
+        EXPECT_GT(probed, 0u);
+        return static_cast<int>(rammed.size());
     };
     const int reckless = treesRammed(true), careful = treesRammed(false);
     std::printf("trees rammed in 40 s: reckless %d, careful %d\n", reckless, careful);
