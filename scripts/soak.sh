@@ -24,6 +24,6 @@ grep -q 'ERROR: AddressSanitizer\|runtime error:' "$out" && echo "soak: CRASH or
 grep -q 'ERROR: LeakSanitizer' "$out" && { echo "soak: LEAKS:"; grep -A3 'Direct leak\|Indirect leak' "$out" | head -40; }
 grep -q '^HANG' "$out" && grep '^HANG' "$out"
 grep -c 'STALL:' "$out" | sed 's/^/soak: stalls: /'
-grep 'STALL:' "$out" -B1 | grep -v '^--' || true
+grep 'STALL:' "$out" -B1 -A1 | grep -v '^--' || true
 grep '^soak: ' "$out" | tail -2
 exit "$rc"

@@ -175,6 +175,8 @@ void Autopilot::drive(Engine& e, GameObject* bus, CollectRiders& riders) {
     const Vec3 pos = bus->position();
     const double now = e.timeExact();
     const int carried = riders.Collected;
+    sum_.carried = carried;
+    noteGoal("waiting", nullptr);
     if (carried > lastCollected_) sum_.pickUps += carried - lastCollected_;
     lastCollected_ = carried;
 
@@ -187,6 +189,7 @@ void Autopilot::drive(Engine& e, GameObject* bus, CollectRiders& riders) {
 
     // The police and offences come before passengers: the wash while chased, trees when reckless.
     if (seekCarWash(e, pos) || (s_.reckless && ramTree(e, pos))) {
+        noteGoal(goal_ == Goal::Wash ? "wash" : "tree", target_.get());
         steerTo(e, pos, target_->position());
         return;
     }
@@ -228,9 +231,11 @@ void Autopilot::drive(Engine& e, GameObject* bus, CollectRiders& riders) {
         return;
     }
     if (GameObject* b = bananaOnTheWay(e, pos, t->position())) {
+        noteGoal("banana", b);
         steerTo(e, pos, b->position());
         return;
     }
+    noteGoal(goal_ == Goal::Ring ? "ring" : "passenger", t);
     steerTo(e, pos, t->position());
 }
 
@@ -353,6 +358,12 @@ GameObject* Autopilot::chooseRing(Engine& e, const CollectRiders& riders) const 
         }
     }
     return best;
+}
+
+void Autopilot::noteGoal(const char* what, const GameObject* at) {
+    sum_.goal = what;
+    sum_.goalObject = at ? at->name() : std::string();
+    sum_.goalAt = at ? at->position() : Vec3{};
 }
 
 void Autopilot::steerTo(Engine& e, Vec3 from, Vec3 to) {

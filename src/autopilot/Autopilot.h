@@ -66,6 +66,13 @@ public:
         double gameTime = 0;           // game time at the end
         int attempts = 0;
         int pickUps = 0;               // passengers it saw board
+        // What it was doing at the last step, for a stall report: "passenger", "ring", "wash",
+        // "tree", "banana", "waiting" (standing still: a ring visit, or nothing to drive to) or
+        // "" before the level runs; the object it drove to, where that is, and the load.
+        std::string goal;
+        std::string goalObject;
+        Vec3 goalAt;
+        int carried = 0;
     };
 
     Autopilot() : Autopilot(Settings{}) {}
@@ -99,6 +106,7 @@ private:
     bool choosePassenger(Engine& e, Vec3 from);
     GameObject* chooseRing(Engine& e, const CollectRiders& riders) const;
     void steerTo(Engine& e, Vec3 from, Vec3 to);
+    void noteGoal(const char* what, const GameObject* at);
     void setStick(Engine& e, float h, float v);
     Vec3 avoidRivals(Engine& e, Vec3 from, Vec3 dir, int carried) const;
     // Police and offences (see Settings): each returns true when it chose where to drive.

@@ -2,6 +2,8 @@
 // every delivery paid, the progress advanced, and the same seed plays the same game.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "autopilot/Autopilot.h"
 #include "platform/Scenario.h"
 
@@ -45,6 +47,33 @@ TEST(Autopilot, SameSeedSameGame) {
     EXPECT_EQ(a.summary.result, "won");
     EXPECT_EQ(a.dump["frame"], b.dump["frame"]);
     EXPECT_EQ(a.dump["objects"], b.dump["objects"]) << "every object ends in the same state";
+}
+
+// The summary says what it was doing at each step (the soak prints it with a stall): the
+// passenger it drove to, the ring it delivered to with its load, standing still at the ring.
+TEST(Autopilot, SummaryNamesTheGoalOfTheLastStep) {
+    Json script = {{"scene", 0}, {"seed", 1}, {"frameTime", 1.0 / 60.0}};
+    script["steps"] = Json::array({{{"until", "GameManager.LevelPassed"}, {"maxFrames", 60 * 60 * 10}}});
+    Autopilot pilot;
+    std::set<std::string> seen;
+    int mostCarriedToRing = 0;
+    ScenarioHooks h = pilot.hooks();
+    const auto step = h.beforeFrame;
+    h.beforeFrame = [&](Engine& e) {
+        step(e);
+        const Autopilot::Summary& s = pilot.summary();
+        seen.insert(s.goal + " " + s.goalObject);
+        if (s.goal == "ring") {
+            mostCarriedToRing = std::max(mostCarriedToRing, s.carried);
+            EXPECT_GT(s.carried, 0) << "drives to a ring with an empty bus";
+        }
+    };
+    ScenarioResult r = RunScenario(script, BUSLOAD_ASSETS_DIR, h);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(seen.count("passenger WaitingPassenger")) << "seen: " << ::testing::PrintToString(seen);
+    EXPECT_TRUE(seen.count("ring DropCircleBlue")) << "seen: " << ::testing::PrintToString(seen);
+    EXPECT_TRUE(seen.count("waiting ")) << "standing still in the ring";
+    EXPECT_GE(mostCarriedToRing, 1);
 }
 
 }  // namespace

@@ -181,6 +181,10 @@ int main(int argc, char** argv) {
             std::printf("  STALL: no pick-up or delivery for %.0f s of game time, bus at (%.2f, %.2f, %.2f); replay: soak --from %d --levels 1 --seed %llu\n",
                         o.stallSeconds, static_cast<double>(busAt.x), static_cast<double>(busAt.y), static_cast<double>(busAt.z), n,
                         static_cast<unsigned long long>(o.seed));
+        if (result == "STALL")
+            std::printf("  autopilot at the stall: carried %d, goal %s%s%s at (%.2f, %.2f)\n", s.carried, s.goal.empty() ? "none" : s.goal.c_str(),
+                        s.goalObject.empty() ? "" : " ", s.goalObject.c_str(), static_cast<double>(s.goalAt.x),
+                        static_cast<double>(s.goalAt.z));
         std::fflush(stdout);
     }
     std::printf("soak: %d levels: %d won, %d lost, %d stalls, %d unfinished; rss first %ld kB, 10th %ld kB, last %ld kB\n", o.levels,
