@@ -1,8 +1,6 @@
 #pragma once
-// Shared by the fuzz targets: a data folder of the process's own (the engine's analytics log and
-// any store go there, never into the home folder) and quiet parsing of the input as JSON.
-#include <unistd.h>
-
+// Shared by the fuzz targets: where the data folder is (the engine's analytics log and any store
+// go there, never into the home folder) and quiet parsing of the input as JSON.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,20 +12,13 @@
 
 namespace bl::fuzz {
 
-// The data folder: BUSLOAD_DATA_DIR when set (scripts/fuzz.sh sets one in the build folder),
-// else a folder under the system's temp folder for this process, then set as BUSLOAD_DATA_DIR.
-inline const std::filesystem::path& OwnDataDir() {
-    static const std::filesystem::path dir = [] {
-        std::error_code ec;
-        const char* set = std::getenv("BUSLOAD_DATA_DIR");
-        std::filesystem::path d = set && *set ? std::filesystem::path(set)
-                                              : std::filesystem::temp_directory_path(ec) /
-                                                    ("busload-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d, ec);
-        ::setenv("BUSLOAD_DATA_DIR", d.c_str(), 1);
-        return std::filesystem::absolute(d, ec);
-    }();
-    return dir;
+// The data folder: BUSLOAD_DATA_DIR, which scripts/fuzz.sh sets in the build folder and which
+// tests/support/OwnDataDir.cpp (linked into every target) sets to one of the process's own when
+// it is not set.
+inline std::filesystem::path DataDir() {
+    const char* set = std::getenv("BUSLOAD_DATA_DIR");
+    std::error_code ec;
+    return std::filesystem::absolute(set ? set : ".", ec);
 }
 
 // The input as JSON, or nothing when it is not JSON (the parsers' own refusal of non-JSON text

@@ -30,7 +30,7 @@ const char* const kTinyScene = R"({
 
 std::string TinyScenePath() {
     static const std::string path = [] {
-        std::string p = (bl::fuzz::OwnDataDir() / "tiny_scene.json").string();
+        std::string p = (bl::fuzz::DataDir() / "tiny_scene.json").string();
         std::ofstream(p) << kTinyScene;
         return p;
     }();

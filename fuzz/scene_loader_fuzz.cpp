@@ -9,11 +9,6 @@
 #include "platform/Engine.h"
 #include "platform/SceneLoader.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    bl::fuzz::OwnDataDir();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bl::Engine* engine = [] {
         bl::EngineConfig cfg;

@@ -1,7 +1,8 @@
-// Linked into every test and benchmark executable: unless BUSLOAD_DATA_DIR is set already, the
-// process gets a data folder of its own under the system's temp folder, removed at exit, so a
-// test or benchmark (run by ctest or by hand) never writes the player's save or analytics log in
-// the home folder, and parallel tests never share one.
+// Linked into every executable that runs the game without a player: tests, benchmarks, the
+// measuring tools (soak, winrate) and the fuzz targets. Unless BUSLOAD_DATA_DIR is set already,
+// the process gets a data folder of its own under the system's temp folder, removed at exit, so
+// none of them (run by ctest, a script or by hand) writes the player's save or analytics log in
+// the home folder, and parallel runs never share one.
 #include <unistd.h>
 
 #include <cstdlib>
