@@ -1,5 +1,6 @@
 #include "police/navDest.h"
 
+#include "effects/ExplodeMesh.h"
 #include "level/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -9,29 +10,6 @@
 #include "platform/physics/MeshCollider.h"
 
 namespace bl {
-
-namespace {
-
-// Sets a bool field of a component found by type name on `o`. The car's burst behaviour lives
-// in the effects subsystem and is reached through its description, so the chaser needs no
-// more of it than the field's name.
-bool SetBoolField(GameObject* o, const char* typeName, const char* field, bool value) {
-    const TypeInfo* t = Registry::get().find(typeName);
-    Component* c = t ? o->GetComponent(*t) : nullptr;
-    const FieldDesc* f = t ? t->findField(field) : nullptr;
-    if (!c || !f) return false;
-    LoadCtx ctx;
-    try {
-        f->read(*c, Json(value), ctx);
-    } catch (const FieldError& e) {
-        o->engine()->log().error(std::string("navDest on \"") + o->name() + "\": cannot set " + typeName + "." + field +
-                                 ": " + e.what());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 void navDest::Describe(TypeBuilder<navDest>& t) {
     t.field("ThePlayer", &navDest::ThePlayer)
@@ -75,7 +53,7 @@ void navDest::Arm() {
         fx->SetActive(true);
         fx->SetParent(nullptr, true);
     }
-    SetBoolField(gameObject(), "ExplodeMesh", "CanPop", true);
+    if (auto* burst = GetComponent<ExplodeMesh>()) burst->CanPop = true;
 }
 
 Routine navDest::ExplodeWait() {
