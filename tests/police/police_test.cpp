@@ -283,15 +283,22 @@ TEST(ChaserTemplate, CatchesTheBusAndItsOfficersShootItDown) {
     EXPECT_LE(t.gunSounds(), 2) << "each shot's sound copy removes itself";
 }
 
+// A copy of the real chaser template hunting the standing bus until it has caught it.
+GameObject* CaughtByTheRealChaser(PoliceTown& t) {
+    GameObject* car = t.eng.Instantiate(t.eng.Template("templates/police/PoliceNavigator.json"), {0, 0, -10}, Quat::identity());
+    auto* nd = car->GetComponent<navDest>();
+    t.bus->setPosition({0, PoliceTown::kBusAxle, 8});
+    for (int i = 0; i < 500 && nd->DoOnce == 0; ++i) t.frames(1);
+    return car;
+}
+
 // The arming touch on the real template, by driving: once the body is solid only the catch
 // volume can notice the bus, which backs off and comes back; driving on into the armed car
 // bursts it.
 TEST(ChaserTemplate, ArmsWhenTheBusBacksOffAndRamsItAgain) {
     PoliceTown t;
-    GameObject* car = t.eng.Instantiate(t.eng.Template("templates/police/PoliceNavigator.json"), {0, 0, -10}, Quat::identity());
+    GameObject* car = CaughtByTheRealChaser(t);
     auto* nd = car->GetComponent<navDest>();
-    t.bus->setPosition({0, PoliceTown::kBusAxle, 8});
-    for (int i = 0; i < 500 && nd->DoOnce == 0; ++i) t.frames(1);
     ASSERT_EQ(nd->DoOnce, 1);
     const Vec3 carAt = car->position();
     const Vec3 away = (t.bus->position() - carAt).normalized();
@@ -307,10 +314,8 @@ TEST(ChaserTemplate, ArmsWhenTheBusBacksOffAndRamsItAgain) {
 // stops the bus, the officer goes limp, and the bus drives on through.
 TEST(ChaserTemplate, TheBusRunsAnOfficerOverAndDrivesOn) {
     PoliceTown t;
-    GameObject* car = t.eng.Instantiate(t.eng.Template("templates/police/PoliceNavigator.json"), {0, 0, -10}, Quat::identity());
+    GameObject* car = CaughtByTheRealChaser(t);
     auto* nd = car->GetComponent<navDest>();
-    t.bus->setPosition({0, PoliceTown::kBusAxle, 8});
-    for (int i = 0; i < 500 && nd->DoOnce == 0; ++i) t.frames(1);
     ASSERT_EQ(nd->DoOnce, 1);
     auto* s = nd->PoliceOnFoot[0]->GetComponent<PoliceShooter>();
     t.advance(4);
