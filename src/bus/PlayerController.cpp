@@ -51,9 +51,11 @@ void PlayerController::JoystickControls() {
     moveDirection = {h, 0, v};
     rot = Quat(0, 0, 0, 0);
     MoveBy({h * s * dt, 0, v * s * dt});
-    if (h != 0 && v != 0) rot = LookRotation(moveDirection, Vec3::up());
-    // With one axis centred the target is the all-zero rotation: nothing turns (see the header).
-    if (h == 0 || v == 0) return;
+    // With one axis centred (arrow keys, a straight drag) the heading is the same look rotation
+    // with that axis as 0, so the all-zero rotation is never a target. With the stick released
+    // nothing turns and every part keeps its rotation.
+    if (h == 0 && v == 0) return;
+    rot = LookRotation(moveDirection, Vec3::up());
     GameObject* body = AnimatedChild.get();
     if (!body) return;
     body->setRotation(Slerp(body->rotation(), rot, kBodyEasing * dt));

@@ -4,9 +4,9 @@
 // them ease toward the heading; the bus keeps one fixed height; a police catch radius ends the
 // level at the wanted value 5.0, and a failed level runs the lose sequence once.
 //
-// With exactly one axis off centre the heading target is the all-zero rotation, which is no
-// rotation at all; in that case nothing turns and every part keeps its previous rotation, so
-// every rotation written stays a unit rotation.
+// With exactly one axis off centre the parts turn toward the look rotation along the other
+// axis, by the same easing as with both axes; with the stick released nothing turns. Every
+// rotation written stays a unit rotation.
 #include "platform/Component.h"
 
 namespace bl {

@@ -1,6 +1,8 @@
 // Driving the player's bus: the stored speed, the stick's world axes, the body and wheel
-// headings (and the one-axis case), the height pin, the police catch and the lose sequence.
+// headings (one axis alone, and released), the height pin, the police catch and the lose sequence.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "bus/PlayerController.h"
 #include "level/E3Panels.h"
@@ -86,23 +88,45 @@ TEST(Driving, StoredSpeedAndTheStickInWorldAxes) {
     EXPECT_NEAR(d.pc->ShowLocalBusY, 45, 0.05f);
 }
 
-TEST(Driving, OneAxisOrNoneKeepsEveryRotation) {
-    Drive d;
-    GameManager::GameStarted = true;
-    d.stick(1, 1);
-    for (int i = 0; i < 30; ++i) d.eng.Frame(0.02f);
-    const Quat bodyRot = d.body->rotation(), wheelRot = d.wheelL->rotation(), setRot = d.wheelSet->rotation();
-    for (auto [h, v] : {std::pair{1.0f, 0.0f}, std::pair{0.0f, -0.7f}, std::pair{0.0f, 0.0f}}) {
-        d.stick(h, v);
+TEST(Driving, OneAxisTurnsTowardTheTravelDirectionAndReleasedKeepsEveryRotation) {
+    // From a heading of 45 degrees: one axis alone turns the parts toward the way the bus goes,
+    // with the stick released nothing turns; every rotation stays a unit rotation throughout.
+    struct Case {
+        float h, v;
+        float yaw;  // the heading the parts turn to (degrees, 0 to 360); < 0: keep the rotations
+    };
+    for (Case c : {Case{1, 0, 90}, Case{-1, 0, 270}, Case{0, 1, 0}, Case{0, -0.7f, 180}, Case{0.3f, 0, 90},
+                   Case{0, 0, -1}}) {
+        Drive d;
+        GameManager::GameStarted = true;
+        d.stick(1, 1);
+        for (int i = 0; i < 200; ++i) d.eng.Frame(0.02f);
+        const Quat bodyRot = d.body->rotation(), wheelRot = d.wheelL->rotation(), setRot = d.wheelSet->rotation();
+        d.stick(c.h, c.v);
         const Vec3 before = d.bus->position();
         d.eng.Frame(0.02f);
         const Vec3 moved = d.bus->position() - before;
-        EXPECT_NEAR(moved.x, h * 10 * 0.02f, 1e-4f);
-        EXPECT_NEAR(moved.z, v * 10 * 0.02f, 1e-4f);
-        EXPECT_TRUE(d.body->rotation() == bodyRot) << h << "," << v;
-        EXPECT_TRUE(d.wheelL->rotation() == wheelRot);
-        EXPECT_TRUE(d.wheelSet->rotation() == setRot);
-        EXPECT_TRUE(IsUnit(d.body->rotation()));
+        EXPECT_NEAR(moved.x, c.h * 10 * 0.02f, 1e-4f);
+        EXPECT_NEAR(moved.z, c.v * 10 * 0.02f, 1e-4f);
+        auto allUnit = [&] {
+            for (GameObject* o : {d.body, d.wheelL, d.wheelR, d.inBus, d.wheelSet})
+                if (!IsUnit(o->rotation())) return false;
+            return true;
+        };
+        EXPECT_TRUE(allUnit()) << c.h << "," << c.v;
+        if (c.yaw < 0) {
+            EXPECT_TRUE(d.body->rotation() == bodyRot);
+            EXPECT_TRUE(d.wheelL->rotation() == wheelRot);
+            EXPECT_TRUE(d.wheelSet->rotation() == setRot);
+            continue;
+        }
+        const Quat heading = LookRotation({c.h, 0, c.v});
+        EXPECT_NEAR(Angle(d.wheelL->rotation(), heading), 0, 0.05f) << "the wheels take the heading at once";
+        EXPECT_LT(Angle(d.body->rotation(), heading), Angle(bodyRot, heading)) << "the body turns toward it";
+        for (int i = 0; i < 300; ++i) d.eng.Frame(0.02f);
+        EXPECT_NEAR(Angle(d.body->rotation(), heading), 0, 0.05f) << c.h << "," << c.v;
+        EXPECT_NEAR(std::fmod(d.yaw(d.body) - c.yaw + 540, 360.0f) - 180, 0, 0.1f) << "faces the travel direction";
+        EXPECT_TRUE(allUnit());
     }
 }
 
