@@ -2,16 +2,38 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+
+#include <dlfcn.h>
 
 #include "platform/audio/AudioClip.h"
 
 namespace bl {
 
+namespace {
+
+// ALSA reports a missing card through its library-wide error handler, which prints to stderr.
+// SDL loads the same library, so a silent handler set here applies to SDL's calls too.
+void SilentAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietenAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&SilentAlsaHandler);
+    // The library stays loaded for the program's life: SDL uses it, and the handler lives in it.
+}
+
+}  // namespace
+
 AudioMixer::~AudioMixer() { close(); }
 
 bool AudioMixer::open() {
     if (device_) return true;
+    QuietenAlsa();
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = 48000;
@@ -61,6 +83,13 @@ void AudioMixer::setVolume(int id, float volume) {
     lock();
     for (Voice& v : voices_)
         if (v.id == id) v.volume = Clamp01(volume);
+    unlock();
+}
+
+void AudioMixer::setPitch(int id, float pitch) {
+    lock();
+    for (Voice& v : voices_)
+        if (v.id == id) v.pitch = pitch > 0 ? pitch : 0;
     unlock();
 }
 
@@ -135,17 +164,29 @@ void AudioMixer::mix(float* out, int frames) {
     }
 }
 
+void AudioMixer::render(float* out, int frames) {
+    std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+    mix(out, frames);
+    float peak = 0;
+    for (int i = 0; i < frames * 2; ++i) peak = std::max(peak, std::fabs(out[i]));
+    // The gain a block needs to stay under the ceiling: taken at once when lower, recovered
+    // gradually (exponentially over the release time) when the sound gets quieter.
+    const float need = peak > kCeiling ? kCeiling / peak : 1.0f;
+    const float recover = 1.0f - std::exp(-1.0f / (kLimiterRelease * static_cast<float>(rate_)));
+    float g = std::min(gain_, need);
+    for (int f = 0; f < frames; ++f) {
+        if (g < need) g = std::min(need, g + (1.0f - g) * recover);
+        for (int c = 0; c < 2; ++c) {
+            float& x = out[f * 2 + c];
+            x = std::clamp(x * g, -1.0f, 1.0f);  // a last guard; the gain alone keeps x under the ceiling
+        }
+    }
+    gain_ = g;
+}
+
 void AudioMixer::Callback(void* self, Uint8* stream, int len) {
     auto* m = static_cast<AudioMixer*>(self);
-    float* out = reinterpret_cast<float*>(stream);
-    const int frames = len / static_cast<int>(sizeof(float) * 2);
-    std::memset(stream, 0, static_cast<size_t>(len));
-    m->mix(out, frames);
-    // Keep many loud voices from wrapping: a soft limit near full scale.
-    for (int i = 0; i < frames * 2; ++i) {
-        float x = out[i];
-        out[i] = std::fabs(x) < 0.9f ? x : std::copysign(0.9f + 0.1f * std::tanh((std::fabs(x) - 0.9f) * 10.0f), x);
-    }
+    m->render(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float) * 2));
 }
 
 }  // namespace bl

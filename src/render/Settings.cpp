@@ -27,6 +27,8 @@ bool Settings::load(const std::string& path) {
     if (j.is_discarded() || !j.is_object()) return false;
     if (j.contains("sound") && j["sound"].is_boolean()) sound = j["sound"].get<bool>();
     if (j.contains("haptics") && j["haptics"].is_boolean()) haptics = j["haptics"].get<bool>();
+    if (j.contains("music") && j["music"].is_boolean()) music = j["music"].get<bool>();
+    if (j.contains("shapes") && j["shapes"].is_boolean()) shapes = j["shapes"].get<bool>();
     return true;
 }
 
@@ -39,7 +41,7 @@ bool Settings::save() const {
     {
         std::ofstream out(tmp, std::ios::trunc);
         if (!out) return false;
-        out << Json{{"sound", sound}, {"haptics", haptics}}.dump(1) << "\n";
+        out << Json{{"sound", sound}, {"haptics", haptics}, {"music", music}, {"shapes", shapes}}.dump(1) << "\n";
         out.flush();
         if (!out) return false;
     }

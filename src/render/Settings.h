@@ -1,8 +1,11 @@
 #pragma once
 // The player's settings kept by the window layer (the game's preference store holds only the
-// game's own keys): sound on or off and haptics on or off, in a small JSON file next to the
-// preference store ({"sound": true, "haptics": true}). A missing or unreadable file gives the
-// defaults (both on); saving writes a temporary file and renames it over the old one.
+// game's own keys), in a small JSON file next to the preference store:
+// {"sound": true, "music": true, "haptics": true, "shapes": false}. Sound switches every sound
+// off, music only the background music; shapes is the colour-blind assist (a shape on everything
+// in a passenger colour), off unless the player turns it on. A missing or unreadable file, or a
+// missing or mistyped key, gives the defaults; saving writes a temporary file and renames it over
+// the old one.
 #include <string>
 
 namespace bl {
@@ -11,6 +14,8 @@ class Settings {
 public:
     bool sound = true;
     bool haptics = true;
+    bool music = true;
+    bool shapes = false;
 
     // The settings file beside a preference store file ("" when the store is not on disk).
     static std::string PathBeside(const std::string& prefsPath);

@@ -2,6 +2,7 @@
 // player's settings file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "render/AudioMixer.h"
 #include "render/AudioOutput.h"
 #include "render/Settings.h"
+#include "render/SoundCues.h"
 
 namespace bl::test {
 namespace {
@@ -122,6 +124,76 @@ TEST(AudioMixerTest, TheEnginesAudioSourcesAndGlobalVolumeReachTheMixer) {
     EXPECT_EQ(mixer->voices(), 1u);
 }
 
+// Every sound the window makes, several chimes up the scale, the engine at full speed, the
+// music, and loud sounds of the game's own on top: the device's output never passes full scale,
+// and once the loud part is over a quiet sound comes through at its own level again.
+TEST(AudioMixerTest, EverySoundAtOnceNeverClipsAndTheLimiterLetsGoAfterwards) {
+    AudioMixer m;
+    SoundCues cues;
+    for (int c = 0; c < SoundCues::kCueCount; ++c) {
+        auto cue = static_cast<SoundCues::Cue>(c);
+        const bool loop = cue == SoundCues::EngineLoop || cue == SoundCues::Music;
+        m.play(10 + c, cues.clip(cue), 1, 1, loop, nullptr);
+    }
+    for (int k = 0; k < 6; ++k) m.play(20 + k, cues.clip(SoundCues::Chime), 1, SoundCues::ChimePitch(k), false, nullptr);
+    m.setPitch(10 + SoundCues::EngineLoop, 1.6f);
+    Vec3 near{1, 0, 0};
+    for (int k = 0; k < 4; ++k) m.play(30 + k, flatClip(0.9f, 0.5f), 1, 1, false, &near);
+    float peak = 0, loudest = 0;
+    std::vector<float> out(1024 * 2);
+    for (int block = 0; block < 48000 * 2 / 1024; ++block) {  // two seconds
+        m.render(out.data(), 1024);
+        for (float x : out) peak = std::max(peak, std::fabs(x));
+        loudest = std::max(loudest, std::fabs(out[0]));
+    }
+    EXPECT_LE(peak, AudioMixer::kCeiling + 1e-6f) << "never clipped (nor even clamped)";
+    EXPECT_GT(loudest, 0.5f) << "limited, not silenced";
+    // Only a quiet flat sound is left: it comes through at its level within the release time.
+    for (int c = 0; c < 40; ++c) m.stop(c);
+    m.play(1, flatClip(0.25f, 2), 1, 1, true, nullptr);
+    for (int block = 0; block < 48000 / 1024; ++block) m.render(out.data(), 1024);
+    EXPECT_NEAR(out[0], 0.25f, 0.01f);
+    EXPECT_NEAR(m.limiterGain(), 1, 0.01f);
+}
+
+// The window's sounds react to the game's signals: the chime climbs the scale within a ring
+// visit and starts low again at the next; the engine runs while the level runs and follows the
+// speed; the music can be switched off.
+TEST(SoundCuesTest, ChimesClimbWithinAVisitTheEngineFollowsTheLevelAndMusicSwitchesOff) {
+    for (int k = 1; k < 15; ++k) EXPECT_GT(SoundCues::ChimePitch(k), SoundCues::ChimePitch(k - 1)) << k;
+    EXPECT_EQ(SoundCues::ChimePitch(40), SoundCues::ChimePitch(14)) << "two octaves at most";
+    EXPECT_NEAR(SoundCues::ChimePitch(7), 2, 1e-5f) << "an octave after seven steps";
+
+    AudioMixer m;
+    SoundCues cues;
+    GameSignals::State s;
+    s.hasBus = true;
+    GameSignals::Changes one;
+    one.deliveries = 1;
+    for (int i = 0; i < 3; ++i) cues.update(one, s, 0.15f, m);
+    EXPECT_EQ(cues.visitCount(), 3);
+    cues.update({}, s, SoundCues::kVisitGap + 0.1f, m);
+    cues.update(one, s, 0.02f, m);
+    EXPECT_EQ(cues.visitCount(), 1) << "a new visit starts at the bottom";
+
+    float slowPitch = 0, slowVolume = 0, fastPitch = 0, fastVolume = 0;
+    SoundCues::EngineSound(0, slowPitch, slowVolume);
+    SoundCues::EngineSound(10, fastPitch, fastVolume);
+    EXPECT_GT(fastPitch, slowPitch);
+    EXPECT_GT(fastVolume, slowVolume);
+    const size_t running = m.voices();
+    s.passed = true;
+    GameSignals::Changes won;
+    won.won = true;
+    cues.update(won, s, 0.02f, m);
+    EXPECT_EQ(m.voices(), running) << "the engine stops as the fanfare starts";
+
+    cues.setMusic(true, m);
+    EXPECT_EQ(m.voices(), running + 1);
+    cues.setMusic(false, m);
+    EXPECT_EQ(m.voices(), running);
+}
+
 TEST(SettingsTest, SavedNextToThePreferenceStoreAndReadBackWithDefaultsForABadFile) {
     auto dir = std::filesystem::temp_directory_path() / ("busload-settings-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -130,15 +202,21 @@ TEST(SettingsTest, SavedNextToThePreferenceStoreAndReadBackWithDefaultsForABadFi
     EXPECT_EQ(Settings::PathBeside(""), "");
 
     Settings s;
-    EXPECT_FALSE(s.load(path));  // missing: both on
+    EXPECT_FALSE(s.load(path));  // missing: sound, music and haptics on, the shapes off
     EXPECT_TRUE(s.sound);
     EXPECT_TRUE(s.haptics);
+    EXPECT_TRUE(s.music);
+    EXPECT_FALSE(s.shapes);
     s.sound = false;
+    s.music = false;
+    s.shapes = true;
     ASSERT_TRUE(s.save());
     Settings t;
     ASSERT_TRUE(t.load(path));
     EXPECT_FALSE(t.sound);
     EXPECT_TRUE(t.haptics);
+    EXPECT_FALSE(t.music);
+    EXPECT_TRUE(t.shapes);
 
     std::ofstream(path) << "{ not json";
     Settings u;
