@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "platform/Engine.h"
 #include "platform/audio/AudioSystem.h"
@@ -57,7 +58,7 @@ bool GameWindow::open(const GameWindowOptions& o, std::string* error) {
     engine_.systemOrCreate<Joystick>();
     engine_.addSystem(std::make_unique<PhaseProbe>(times_, false));
     engine_.addSystem(std::make_unique<PhaseProbe>(times_, true));
-    if (o.audio) mixer_->open();
+    if (o.audio && !mixer_->open()) std::fprintf(stderr, "no sound device: playing without sound\n");
     engine_.systemOrCreate<AudioSystem>().setOutput(std::make_unique<AudioOutput>(mixer_));
     rumble_.start();
     if (auto* h = dynamic_cast<HapticsRecorder*>(&engine_.haptics())) h->output = [this](HapticStyle s) { rumble_.pulse(s); };
@@ -70,6 +71,7 @@ bool GameWindow::open(const GameWindowOptions& o, std::string* error) {
 void GameWindow::applySettings() {
     mixer_->setMuted(!settings_.sound);
     engine_.haptics().enabled = settings_.haptics;
+    feedback_.applySettings(settings_, *mixer_);
 }
 
 void GameWindow::setPaused(bool p) {
@@ -97,6 +99,7 @@ void GameWindow::pointerDownAt(float x, float y) {
     overlay_.layout(window_.pixelWidth(), window_.pixelHeight());
     if (overlay_.press(x, y, settings_, changed)) {
         captured_ = true;
+        feedback_.click(*mixer_);
         if (changed) {
             applySettings();
             settings_.save();
@@ -217,6 +220,7 @@ void GameWindow::afterEngineFrame() {
     if (!engineFrameOpen_) return;
     engineFrameOpen_ = false;
     times_->finish();
+    feedback_.afterFrame(engine_, *mixer_, window_.pixelWidth(), window_.pixelHeight());
     pressPending_ = false;
     if (moveDeferred_) {
         moveDeferred_ = false;
@@ -238,7 +242,9 @@ void GameWindow::render() {
     engine_.input().screenHeight = static_cast<float>(h);
     scene_.draw(engine_, w, h, images_, regular_, bold_);
     ui_.begin(w, h, images_);
+    feedback_.drawUnderInterface(ui_, engine_, w, h);
     ui_.drawCanvases(engine_, regular_, bold_);
+    feedback_.drawOverInterface(ui_, engine_, *mixer_, bold_, w, h);
     if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
     overlay_.layout(w, h);
     overlay_.drawSettings(ui_, regular_, bold_, settings_);

@@ -21,6 +21,7 @@
 #include "render/Font.h"
 #include "render/Inspector.h"
 #include "render/PhaseProbe.h"
+#include "render/PlayerFeedback.h"
 #include "render/SceneRenderer.h"
 #include "render/Settings.h"
 #include "render/SpriteImages.h"
@@ -80,6 +81,7 @@ public:
     SceneRenderer& scene() { return scene_; }
     UiRenderer& ui() { return ui_; }
     WindowOverlay& overlay() { return overlay_; }
+    PlayerFeedback& feedback() { return feedback_; }
     const FrameTimes& frameTimes() const { return *times_; }
     double renderMs() const { return renderMs_; }
     double presentMs() const { return presentMs_; }
@@ -102,6 +104,7 @@ private:
     WindowOverlay overlay_;
     Settings settings_;
     std::shared_ptr<AudioMixer> mixer_;
+    PlayerFeedback feedback_;
     ControllerRumble rumble_;
     std::shared_ptr<FrameTimes> times_;
     double renderMs_ = 0, presentMs_ = 0;

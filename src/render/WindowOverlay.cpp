@@ -33,9 +33,12 @@ void WindowOverlay::layout(int w, int h) {
     const float s = 44 * unit_, m = 10 * unit_;
     gear = {static_cast<float>(w) - m - s, static_cast<float>(h) - m - s, s, s};
     const float pw = 210 * unit_, rh = 46 * unit_;
-    panel = {static_cast<float>(w) - m - pw, gear.y - m - rh * 2 - 3 * m, pw, rh * 2 + 3 * m};
-    hapticsRow = {panel.x + m, panel.y + m, pw - 2 * m, rh};
-    soundRow = {panel.x + m, hapticsRow.yMax() + m, pw - 2 * m, rh};
+    panel = {static_cast<float>(w) - m - pw, gear.y - m - rh * 4 - 5 * m, pw, rh * 4 + 5 * m};
+    // From the top: sound, music, haptics, shapes.
+    shapesRow = {panel.x + m, panel.y + m, pw - 2 * m, rh};
+    hapticsRow = {panel.x + m, shapesRow.yMax() + m, pw - 2 * m, rh};
+    musicRow = {panel.x + m, hapticsRow.yMax() + m, pw - 2 * m, rh};
+    soundRow = {panel.x + m, musicRow.yMax() + m, pw - 2 * m, rh};
 }
 
 bool WindowOverlay::press(float x, float y, Settings& st, bool& changed) {
@@ -52,6 +55,16 @@ bool WindowOverlay::press(float x, float y, Settings& st, bool& changed) {
     }
     if (hapticsRow.Contains(x, y)) {
         st.haptics = !st.haptics;
+        changed = true;
+        return true;
+    }
+    if (musicRow.Contains(x, y)) {
+        st.music = !st.music;
+        changed = true;
+        return true;
+    }
+    if (shapesRow.Contains(x, y)) {
+        st.shapes = !st.shapes;
         changed = true;
         return true;
     }
@@ -84,6 +97,8 @@ void WindowOverlay::drawSettings(UiRenderer& ui, Font& font, Font& bold, const S
     };
     row(soundRow, "Sound", st.sound);
     row(hapticsRow, "Haptics", st.haptics);
+    row(musicRow, "Music", st.music);
+    row(shapesRow, "Shapes", st.shapes);
 }
 
 void WindowOverlay::drawPaused(UiRenderer& ui, Font& font, Font& bold) const {

@@ -151,7 +151,7 @@ TEST_F(InputTest, ArrowKeysAndWasdFeedTheSameAxesAndSpaceGoesDownOnce) {
     EXPECT_TRUE(engine->input().GetKey("space"));
 }
 
-TEST_F(InputTest, TheSettingsControlKeepsItsPressesAndSwitchesSoundAndHaptics) {
+TEST_F(InputTest, TheSettingsControlKeepsItsPressesAndSwitchesEverySetting) {
     WindowOverlay& ov = window->overlay();
     Rect g = ov.gear;
     mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(g.x + g.width / 2), static_cast<int>(g.y + g.height / 2));
@@ -164,11 +164,18 @@ TEST_F(InputTest, TheSettingsControlKeepsItsPressesAndSwitchesSoundAndHaptics) {
     mouse(SDL_MOUSEBUTTONUP, static_cast<int>(s.x + s.width / 2), static_cast<int>(s.y + s.height / 2));
     mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(hr.x + hr.width / 2), static_cast<int>(hr.y + hr.height / 2));
     mouse(SDL_MOUSEBUTTONUP, static_cast<int>(hr.x + hr.width / 2), static_cast<int>(hr.y + hr.height / 2));
+    for (Rect r : {ov.musicRow, ov.shapesRow}) {
+        mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
+        mouse(SDL_MOUSEBUTTONUP, static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
+    }
     step();
     EXPECT_FALSE(window->settings().sound);
     EXPECT_TRUE(window->mixer().muted());
     EXPECT_FALSE(window->settings().haptics);
     EXPECT_FALSE(engine->haptics().enabled);
+    EXPECT_FALSE(window->settings().music);
+    EXPECT_TRUE(window->settings().shapes);
+    EXPECT_TRUE(window->feedback().showShapes);
     EXPECT_EQ(presses, 0);
     EXPECT_FALSE(engine->input().pointerHeld);
 }
