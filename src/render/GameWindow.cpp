@@ -13,6 +13,7 @@
 #include "platform/services/HapticsRecorder.h"
 #include "platform/ui/UISystem.h"
 #include "render/AudioOutput.h"
+#include "render/StartKey.h"
 
 namespace bl {
 
@@ -165,6 +166,8 @@ void GameWindow::handle(const SDL_Event& e) {
                 if (k == SDLK_SPACE) setPaused(false);
                 break;
             }
+            if (k == SDLK_SPACE || k == SDLK_RETURN || k == SDLK_KP_ENTER)
+                TapStartControl(engine_, static_cast<float>(window_.pixelWidth()), static_cast<float>(window_.pixelHeight()));
             engine_.input().keyPress(keyName(k));
             break;
         }

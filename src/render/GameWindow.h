@@ -6,7 +6,8 @@
 //
 // Input: the left mouse button and the first finger on the screen are the primary pointer (a
 // touch's emulated mouse events are ignored, so a tap counts once); keys go in by their
-// lower-case names ("space", "left", "a"). A press that lands on the settings control stays
+// lower-case names ("space", "left", "a"); space and Enter also tap the level's start control
+// (render/StartKey.h). A press that lands on the settings control stays
 // with the window; everything else reaches the game, whose interface takes presses on its
 // buttons before the joystick sees them. Escape, losing the focus or being minimised pauses:
 // no engine frame runs until the player taps, clicks, presses space or Escape again.

@@ -3,6 +3,9 @@
 // their presses; Escape pauses so that no frame runs.
 #include <SDL.h>
 
+#include <filesystem>
+
+#include "level/GameManager.h"
 #include "platform/input/Joystick.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -194,6 +197,80 @@ TEST_F(InputTest, EscapePausesSoNoFrameRunsAndATapResumesWithoutPressing) {
     EXPECT_FALSE(window->paused());
     EXPECT_EQ(engine->frameCount(), before + 1);
     EXPECT_EQ(presses, 0);
+}
+
+// Space and Enter tap the level's full-screen start control, through the guards of a tap.
+TEST_F(InputTest, SpaceOrEnterTapsTheStartControlUnlessAModalPanelCoversIt) {
+    GameObject* canvas = AddCanvas(*engine);
+    GameObject* start = AddRect(*engine, canvas, "StartGameButton", 0, 0, 540, 960);
+    static_cast<Image*>(engine->AddComponent(start, Image::StaticType()))->raycastTarget = true;
+    auto* startButton = static_cast<Button*>(engine->AddComponent(start, Button::StaticType()));
+    int starts = 0;
+    startButton->onPress = [&] { ++starts; };
+    // A control over the middle of the screen: the key still reaches the start control elsewhere.
+    GameObject* hud = AddRect(*engine, canvas, "Upgrade", 170, 380, 200, 200);
+    engine->AddComponent(hud, Image::StaticType());
+    engine->AddComponent(hud, Button::StaticType());
+    GameObject* panel = AddRect(*engine, canvas, "MissionPanel", 0, 0, 540, 960);
+    static_cast<Image*>(engine->AddComponent(panel, Image::StaticType()))->raycastTarget = true;
+    panel->SetActive(false);
+    step();
+
+    struct Case {
+        SDL_Keycode key;
+        bool panelOpen, startActive, interactable;
+        int starts;
+    };
+    for (Case c : {Case{SDLK_SPACE, false, true, true, 1}, Case{SDLK_RETURN, false, true, true, 1},
+                   Case{SDLK_KP_ENTER, false, true, true, 1}, Case{SDLK_a, false, true, true, 0},
+                   Case{SDLK_SPACE, true, true, true, 0}, Case{SDLK_RETURN, false, false, true, 0},
+                   Case{SDLK_SPACE, false, true, false, 0}}) {
+        panel->SetActive(c.panelOpen);
+        start->SetActive(c.startActive);
+        startButton->interactable = c.interactable;
+        starts = 0;
+        key(SDL_KEYDOWN, c.key);
+        key(SDL_KEYUP, c.key);
+        step();
+        EXPECT_EQ(starts, c.starts) << SDL_GetKeyName(c.key) << " panel " << c.panelOpen << " active "
+                                    << c.startActive << " interactable " << c.interactable;
+    }
+    EXPECT_EQ(presses, 0) << "only the start control is tapped";
+}
+
+// In a level: space starts play once the target is known, and not while the target is 0.
+TEST(StartKeyInALevel, SpaceStartsTheLevelThroughTheStartControlsOwnGuard) {
+    if (!std::filesystem::exists(std::string(BUSLOAD_ASSETS_DIR) + "/scenes/World1.json"))
+        GTEST_SKIP() << "no town scene generated yet";
+    for (bool emptyTarget : {true, false}) {
+        UseOffscreenDrivers();
+        Engine e(EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .seed = 1, .quietErrors = true});
+        e.loadBuildList();
+        e.LoadSceneNow("World1");
+        {
+            GameWindow w(e);
+            GameWindowOptions o;
+            o.window.hidden = true;
+            o.window.vsync = false;
+            o.pauseOnFocusLoss = false;
+            std::string err;
+            ASSERT_TRUE(w.open(o, &err)) << err;
+            for (int i = 0; i < 20; ++i) ASSERT_TRUE(w.step(1.0f / 60));  // the target is counted after 0.1 s
+            auto* gm = e.FindObjectOfType<GameManager>();
+            ASSERT_NE(gm, nullptr);
+            ASSERT_GT(gm->StartingPassengers, 0);
+            if (emptyTarget) gm->StartingPassengers = 0;
+            SDL_Event k{};
+            k.type = SDL_KEYDOWN;
+            k.key.windowID = SDL_GetWindowID(w.window().sdl());
+            k.key.state = SDL_PRESSED;
+            k.key.keysym.sym = SDLK_SPACE;
+            SDL_PushEvent(&k);
+            ASSERT_TRUE(w.step(1.0f / 60));
+            EXPECT_EQ(GameManager::GameStarted, !emptyTarget) << (emptyTarget ? "a target of 0" : "a level");
+        }
+        SDL_Quit();
+    }
 }
 
 }  // namespace
