@@ -185,6 +185,14 @@ std::string sceneToLoad(const bl::Engine& e, const std::string& asked) {
                              " (or give a build index, or a scene file under the assets folder)");
 }
 
+// Said when the game plays itself because no window could be shown.
+void HeadlessDemoNote() {
+    std::fprintf(stderr,
+                 "No display is reachable, so this is the headless demo: the autopilot plays the saved level\n"
+                 "and prints how it went. To play yourself, run busload where a display is reachable (a desktop\n"
+                 "session, or DISPLAY or WAYLAND_DISPLAY set), for example: busload --size 540x960\n");
+}
+
 int runHeadless(const Options& o) {
     bl::EngineConfig cfg;
     cfg.seed = o.seed;
@@ -234,6 +242,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "running headless instead\n");
     }
 #endif
+    if (!o.headless && o.script.empty() && !o.autoplay && o.scene.empty() && !o.framesGiven) HeadlessDemoNote();
     if (!o.script.empty()) {  // without a window a script runs as a scenario
         o.scenario = o.script;
         return runScenario(o);

@@ -120,7 +120,7 @@ int WindowApp::Run(const WindowAppOptions& o) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (!capture && driver && std::string(driver) == "offscreen" && !(asked && std::string(asked) == "offscreen")) {
-        std::fprintf(stderr, "no usable display (SDL draws off screen)\n");
+        std::fprintf(stderr, "no usable display: the display named cannot be reached (SDL would draw off screen)\n");
         return kNoWindow;
     }
     if (o.inspector) w.inspector().visible = true;
