@@ -13,7 +13,9 @@
 namespace bl::test {
 
 void UseOffscreenDrivers() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // BUSLOAD_TEST_VIDEODRIVER=x11 runs the same tests in a real X window (under Xvfb).
+    const char* video = std::getenv("BUSLOAD_TEST_VIDEODRIVER");
+    setenv("SDL_VIDEODRIVER", video && *video ? video : "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 

@@ -11,7 +11,7 @@
 
 namespace bl::test {
 
-// Off-screen video and silent audio, whatever the machine has.
+// Off-screen video (unless BUSLOAD_TEST_VIDEODRIVER names another) and silent audio.
 void UseOffscreenDrivers();
 
 class WindowTest : public ::testing::Test {
