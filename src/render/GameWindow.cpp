@@ -247,7 +247,7 @@ void GameWindow::render() {
     ui_.begin(w, h, images_);
     feedback_.drawUnderInterface(ui_, engine_, w, h);
     ui_.drawCanvases(engine_, regular_, bold_);
-    feedback_.drawOverInterface(ui_, engine_, *mixer_, bold_, w, h);
+    feedback_.drawOverInterface(ui_, engine_, bold_, w, h);
     if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
     overlay_.layout(w, h);
     overlay_.drawSettings(ui_, regular_, bold_, settings_);

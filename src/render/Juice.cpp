@@ -47,8 +47,10 @@ bool Juice::CounterRect(Engine& e, int w, int h, Rect& out) {
     if (!o || !o->activeInHierarchy()) return false;
     Rect r;
     if (!UIRect::ScreenRectOf(o, static_cast<float>(w), static_cast<float>(h), r)) return false;
-    const float lineH = std::max(r.height * 0.6f, 12.0f);
-    out = {r.x, r.y - lineH * 1.05f, std::max(r.width, lineH * 4), lineH};
+    // Just under the label, starting a little left of it (under the cash icon's edge), one small
+    // line high: the space between the cash box and whatever lies further down stays clear.
+    const float lineH = std::max(r.height * 0.45f, 12.0f);
+    out = {r.x - r.height * 0.5f, r.y - lineH * 1.1f, lineH * 5, lineH};
     return true;
 }
 

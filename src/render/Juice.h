@@ -3,8 +3,8 @@
 // a coin flies from the bus to a small "+$N" counter beside the cash label, and a win throws
 // confetti over the screen. The counter shows N = the stored "Cash" minus the value the cash
 // label ("MoneyTotal") shows, which is what a loss would take back; the label itself keeps what
-// the game writes in it. Animations run in real time (the window's frame time), use their own
-// random numbers and never touch the game.
+// the game writes in it. Animations advance by the time they are given (the window gives the
+// frames' unscaled time), use their own random numbers and never touch the game.
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -32,7 +32,7 @@ public:
 
     // N for the counter: false when there is no cash label or it shows no number.
     static bool CounterValue(Engine& engine, float& n);
-    // The counter's place: under the cash label's rectangle, as wide. False without the label.
+    // The counter's place: a small line just under the cash label. False without the label.
     static bool CounterRect(Engine& engine, int width, int height, Rect& out);
 
     // A coin per delivery, starting over the bus as the main camera sees it (staggered a little

@@ -1,7 +1,5 @@
 #include "render/PlayerFeedback.h"
 
-#include <algorithm>
-
 #include "platform/Engine.h"
 #include "render/AudioMixer.h"
 #include "render/Settings.h"
@@ -19,19 +17,16 @@ void PlayerFeedback::afterFrame(Engine& e, AudioMixer& mixer, int w, int h) {
     cues.update(c, signals.state(), dt, mixer);
     if (c.deliveries > 0) juice.deliveries(c.deliveries, e, w, h);
     if (c.won) juice.win(w, h);
+    // The effects follow the frames' unscaled time: they run on through a time scale of 0, stop
+    // while the window is paused, and a script's frames give the same pictures every run.
+    if (juice.update(e.unscaledDeltaTime()) > 0) cues.play(SoundCues::Coin, mixer, 0.6f);
 }
 
 void PlayerFeedback::drawUnderInterface(UiRenderer& ui, Engine& e, int w, int h) {
     if (showShapes) shapes.draw(ui, e, w, h);
 }
 
-void PlayerFeedback::drawOverInterface(UiRenderer& ui, Engine& e, AudioMixer& mixer, Font& bold, int w, int h) {
-    // The effects run in real time, whatever the game's frame time or time scale.
-    const auto now = std::chrono::steady_clock::now();
-    const float dt = timed_ ? std::clamp(std::chrono::duration<float>(now - last_).count(), 0.0f, 0.1f) : 0.0f;
-    last_ = now;
-    timed_ = true;
-    if (juice.update(dt) > 0) cues.play(SoundCues::Coin, mixer, 0.6f);
+void PlayerFeedback::drawOverInterface(UiRenderer& ui, Engine& e, Font& bold, int w, int h) {
     juice.draw(ui, e, bold, w, h);
 }
 

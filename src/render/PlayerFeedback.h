@@ -4,8 +4,6 @@
 // puts the colour-blind shapes under the interface and the flying coins, the "+$N" counter and
 // the confetti over it. It follows the player's settings (music, shapes); the sound setting
 // mutes the mixer as a whole.
-#include <chrono>
-
 #include "render/GameSignals.h"
 #include "render/Juice.h"
 #include "render/ShapeAssist.h"
@@ -22,11 +20,11 @@ class UiRenderer;
 class PlayerFeedback {
 public:
     void applySettings(const Settings& settings, AudioMixer& mixer);
-    // After an engine frame: sounds at once, coins and confetti set off.
+    // After an engine frame: sounds at once, coins and confetti set off and moved on.
     void afterFrame(Engine& engine, AudioMixer& mixer, int width, int height);
     // Drawing, in the window's interface batch.
     void drawUnderInterface(UiRenderer& ui, Engine& engine, int width, int height);
-    void drawOverInterface(UiRenderer& ui, Engine& engine, AudioMixer& mixer, Font& bold, int width, int height);
+    void drawOverInterface(UiRenderer& ui, Engine& engine, Font& bold, int width, int height);
     // A press the window's own controls took (the settings gear and panel).
     void click(AudioMixer& mixer) { cues.play(SoundCues::Click, mixer, 0.7f); }
 
@@ -35,10 +33,6 @@ public:
     Juice juice;
     ShapeAssist shapes;
     bool showShapes = false;
-
-private:
-    std::chrono::steady_clock::time_point last_{};
-    bool timed_ = false;
 };
 
 }  // namespace bl
