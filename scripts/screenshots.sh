@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Regenerates the screenshots in docs/screenshots/: the pre-start screen, driving and a ring visit
-# from the scenario scripts beside them, the win panel after the autopilot has played level 1, and
+# Regenerates the screenshots in docs/screenshots/: the pre-start screen, driving, a ring visit and
+# a delivery with the colour-blind shapes from the scenario scripts beside them, the win panel after the autopilot has played level 1, and
 # the inspector. They are drawn off screen (no display needed) at 540 x 960; the same scripts and
 # seeds give the same pictures.
 set -euo pipefail
@@ -16,5 +16,11 @@ done
 "$bin" --script docs/screenshots/missions.json --screenshot docs/screenshots/missions.png
 "$bin" --script docs/screenshots/missions.json --size 960x540 --screenshot docs/screenshots/missions-landscape.png
 "$bin" --autoplay --scene World1 --seed 3 --frames 1000 --screenshot docs/screenshots/win.png
+# A delivery (a coin on its way to the "+$N" counter) with the colour-blind shapes switched on:
+# the settings file lives beside the store, both in a folder of their own.
+settings_dir="$(mktemp -d)"
+echo '{"shapes": true}' > "$settings_dir/settings.json"
+"$bin" --script docs/screenshots/delivery.json --save "$settings_dir/prefs.json" --screenshot docs/screenshots/delivery-shapes.png
+rm -rf "$settings_dir"
 "$bin" --script docs/screenshots/prestart.json --screenshot docs/screenshots/inspector.png --inspector --select LevelFlow
-echo "docs/screenshots: prestart driving ring missions missions-landscape win inspector"
+echo "docs/screenshots: prestart driving ring missions missions-landscape win delivery-shapes inspector"
