@@ -1,7 +1,7 @@
 // Frames per second of the busiest town scene in a 540 x 960 window with this machine's OpenGL
 // (Mesa llvmpipe when there is no GPU), its fourth stage being played by the autopilot (driving,
 // picking up, delivering), and the share of each frame spent drawing (scene, interface, OpenGL's
-// own work and presenting).
+// own work and presenting); once more with the colour-blind shapes on.
 // Runs off screen when there is no display: SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
 
@@ -90,6 +90,8 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
         return;
     }
     w.scene().options.shadows = state.range(0) != 0;
+    w.settings().shapes = state.range(1) != 0;  // the colour-blind shapes over the world
+    w.applySettings();
     // The autopilot taps start and plays; two seconds in, the bus is on its way.
     Autopilot pilot;
     auto drive = [&] { pilot.Step(e); };
@@ -122,9 +124,15 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
     state.counters["draw_calls"] = w.scene().stats().drawCalls;
     state.counters["streamed_vertices"] = static_cast<double>(w.scene().stats().streamedVertices);
     state.counters["batched_vertices"] = static_cast<double>(w.scene().stats().batchedVertices);
-    state.SetLabel(scene + (state.range(0) ? ", shadows" : ", no shadows"));
+    state.SetLabel(scene + (state.range(0) ? ", shadows" : ", no shadows") + (state.range(1) ? ", shapes" : ""));
 }
-BENCHMARK(BM_BusiestWorldFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_BusiestWorldFrame)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace bl
