@@ -1,7 +1,8 @@
 // The colour-blind assist on screen: with the setting on, every figure and sprite in a passenger
 // colour carries its shape (blue a circle, orange a triangle, purple a square), told by the
 // game's colour-equality test; with it off, nothing of it is drawn. Also in a town scene: the
-// waiting passengers, the seated figures of the bus and the rings all get their shapes.
+// waiting passengers, the seated figures of the player's bus and of a rival, and the rings all
+// get their shapes.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -160,7 +161,6 @@ TEST_F(ShapeAssistTest, InATownThePassengersTheSeatedFiguresAndTheRingsCarryShap
     ASSERT_TRUE(window->step(1.0f / 60));
 
     // Over each ring in turn, as the follow camera would see it with the bus beside it.
-    std::set<std::string> kinds;
     std::set<int> seatShapes, passengerShapes, ringShapes;
     auto* cam = engine->Find("Main Camera");
     ASSERT_NE(cam, nullptr);
@@ -199,6 +199,31 @@ TEST_F(ShapeAssistTest, InATownThePassengersTheSeatedFiguresAndTheRingsCarryShap
             (seated ? seatShapes : waiting ? passengerShapes : ringShapes).insert(m.shape);
         }
     }
+    // The rivals drive once play starts; over one, with an orange passenger on its first seat,
+    // its seated figure carries the triangle.
+    ASSERT_TRUE(engine->CallOperation("GameManager.StartTheGame"));
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(window->step(1.0f / 60));
+    GameObject* rival = engine->Find("RivalBus1");
+    ASSERT_NE(rival, nullptr);
+    auto* rivalRiders = rival->GetComponent<CollectRiders>();
+    ASSERT_TRUE(rivalRiders && rivalRiders->InsidePeople.size() > 1 && rivalRiders->InsidePeople[1].get());
+    for (Canvas* c : engine->FindObjectsOfType<Canvas>()) c->gameObject()->SetActive(false);
+    rivalRiders->InsidePeople[1]->SetActive(true);
+    CollectRiders::SetPassengerColor(rivalRiders->InsidePeople[1].get(), passenger(ShapeAssist::Triangle));
+    cam->setPosition(rival->position() + offset);
+    captureBoth();
+    int rivalMarks = 0;
+    for (const ShapeAssist::Mark& m : marks) {
+        bool onRival = false;
+        for (const GameObject* a = m.object; a; a = a->parent()) onRival = onRival || a == rival;
+        if (!onRival) continue;
+        ++rivalMarks;
+        EXPECT_EQ(m.shape, ShapeAssist::Triangle);
+        const int cx = static_cast<int>(m.box.center().x), cy = static_cast<int>(m.box.y + 0.4f * m.box.height);
+        EXPECT_TRUE(white(pixelOf(on, cx, cy)));
+        EXPECT_GT(diff(pixelOf(on, cx, cy), pixelOf(off, cx, cy)), 0.3f);
+    }
+    EXPECT_EQ(rivalMarks, 1) << "the rival's seated passenger";
     EXPECT_EQ(seatShapes.size(), 3u) << "a seated figure of each colour";
     EXPECT_GE(passengerShapes.size(), 2u) << "waiting passengers of several colours";
     EXPECT_GE(ringShapes.size(), 1u) << "a ring";
