@@ -68,7 +68,13 @@ void AudioMixer::play(int id, std::shared_ptr<const AudioClip> clip, float volum
     Voice v{id, std::move(clip), 0, Clamp01(volume), pitch > 0 ? pitch : 0, loop, position != nullptr,
             position ? *position : Vec3{}};
     lock();
-    voices_.push_back(std::move(v));
+    // At most kMaxVoices at once: the oldest one-shot makes room. Without a device nothing mixes
+    // the voices away, so this also keeps a silent run's list from growing with every sound.
+    if (voices_.size() >= kMaxVoices) {
+        auto oldest = std::find_if(voices_.begin(), voices_.end(), [](const Voice& x) { return !x.loop; });
+        if (oldest != voices_.end()) voices_.erase(oldest);
+    }
+    if (voices_.size() < kMaxVoices) voices_.push_back(std::move(v));
     unlock();
 }
 

@@ -57,6 +57,7 @@ public:
     // limiter applied; every sample ends within [-1, 1].
     void render(float* out, int frames);
     static constexpr float kCeiling = 0.98f;
+    static constexpr size_t kMaxVoices = 64;
     static constexpr float kLimiterRelease = 0.25f;
     float limiterGain() const { return gain_; }
     static void SpatialGains(Vec3 position, Vec3 listener, Vec3 right, float& left, float& rightGain);

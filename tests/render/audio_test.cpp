@@ -87,7 +87,7 @@ TEST(AudioMixerTest, VolumesMultiplyAndMutingSilencesEverything) {
     EXPECT_EQ(m.voices(), 2u);  // muted voices keep their place and time
 }
 
-TEST(AudioMixerTest, OneShotsEndAfterTheirLengthAndLoopsGoOnUntilStopped) {
+TEST(AudioMixerTest, OneShotsEndAfterTheirLengthLoopsGoOnAndTheOldestOneShotMakesRoom) {
     AudioMixer m;  // 48 kHz without a device
     m.play(1, flatClip(0.5f, 0.01f, 48000), 1, 1, false, nullptr);     // 480 samples
     m.play(2, flatClip(0.5f, 0.01f, 48000), 1, 1, true, nullptr);
@@ -99,6 +99,12 @@ TEST(AudioMixerTest, OneShotsEndAfterTheirLengthAndLoopsGoOnUntilStopped) {
     EXPECT_EQ(m.voices(), 1u);
     m.stop(2);
     EXPECT_EQ(m.voices(), 0u);
+    // Without a device nothing mixes one-shots away: the oldest makes room, loops stay.
+    m.play(7, flatClip(0.1f, 1), 1, 1, true, nullptr);
+    for (int i = 0; i < 500; ++i) m.play(100 + i, flatClip(0.1f, 1), 1, 1, false, nullptr);
+    EXPECT_EQ(m.voices(), AudioMixer::kMaxVoices);
+    m.stop(7);
+    EXPECT_EQ(m.voices(), AudioMixer::kMaxVoices - 1) << "the loop was kept";
 }
 
 TEST(AudioMixerTest, TheEnginesAudioSourcesAndGlobalVolumeReachTheMixer) {
