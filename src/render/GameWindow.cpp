@@ -79,6 +79,7 @@ void GameWindow::setPaused(bool p) {
     if (p && !paused_) releaseAll();
     if (p && !paused_) engine_.SavePrefsNow();  // the player may not come back: save at once
     paused_ = p;
+    feedback_.cues.setPaused(p, *mixer_);
 }
 
 void GameWindow::releaseAll() {

@@ -199,7 +199,7 @@ void SoundCues::update(const GameSignals::Changes& c, const GameSignals::State& 
     if (running && !engineOn_) {
         enginePitch_ = 0.75f;
         engineVolume_ = 0.1f;
-        mixer.play(kEngineVoice, clip(EngineLoop), engineVolume_, enginePitch_, true, nullptr);
+        mixer.play(kEngineVoice, clip(EngineLoop), paused_ ? 0.0f : engineVolume_, enginePitch_, true, nullptr);
         engineOn_ = true;
     } else if (!running && engineOn_) {
         mixer.stop(kEngineVoice);
@@ -212,8 +212,13 @@ void SoundCues::update(const GameSignals::Changes& c, const GameSignals::State& 
         enginePitch_ += (pitch - enginePitch_) * k;
         engineVolume_ += (volume - engineVolume_) * k;
         mixer.setPitch(kEngineVoice, enginePitch_);
-        mixer.setVolume(kEngineVoice, engineVolume_);
+        mixer.setVolume(kEngineVoice, paused_ ? 0.0f : engineVolume_);
     }
+}
+
+void SoundCues::setPaused(bool paused, AudioMixer& mixer) {
+    paused_ = paused;
+    if (engineOn_) mixer.setVolume(kEngineVoice, paused ? 0.0f : engineVolume_);
 }
 
 void SoundCues::setMusic(bool on, AudioMixer& mixer) {

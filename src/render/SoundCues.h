@@ -39,6 +39,8 @@ public:
     // Music on or off (the setting), started once the mixer is there.
     void setMusic(bool on, AudioMixer& mixer);
     void play(Cue c, AudioMixer& mixer, float volume = 1, float pitch = 1);
+    // While the window is paused the engine falls silent (the music plays on).
+    void setPaused(bool paused, AudioMixer& mixer);
 
     int visitCount() const { return visit_; }
 
@@ -46,7 +48,7 @@ private:
     std::array<std::shared_ptr<const AudioClip>, kCueCount> clips_;
     int visit_ = 0;           // deliveries in the current ring visit
     float sinceDelivery_ = 1e9f;
-    bool engineOn_ = false, musicOn_ = false;
+    bool engineOn_ = false, musicOn_ = false, paused_ = false;
     float enginePitch_ = 1, engineVolume_ = 0;
 };
 

@@ -163,9 +163,9 @@ TEST(AudioMixerTest, EverySoundAtOnceNeverClipsAndTheLimiterLetsGoAfterwards) {
 }
 
 // The window's sounds react to the game's signals: the chime climbs the scale within a ring
-// visit and starts low again at the next; the engine runs while the level runs and follows the
-// speed; the music can be switched off.
-TEST(SoundCuesTest, ChimesClimbWithinAVisitTheEngineFollowsTheLevelAndMusicSwitchesOff) {
+// visit and starts low again at the next; the engine runs while the level runs, follows the
+// speed and falls silent while the window is paused; the music can be switched off.
+TEST(SoundCuesTest, ChimesClimbWithinAVisitTheEngineFollowsTheLevelAndPauseAndMusicSwitchesOff) {
     for (int k = 1; k < 15; ++k) EXPECT_GT(SoundCues::ChimePitch(k), SoundCues::ChimePitch(k - 1)) << k;
     EXPECT_EQ(SoundCues::ChimePitch(40), SoundCues::ChimePitch(14)) << "two octaves at most";
     EXPECT_NEAR(SoundCues::ChimePitch(7), 2, 1e-5f) << "an octave after seven steps";
@@ -198,6 +198,26 @@ TEST(SoundCuesTest, ChimesClimbWithinAVisitTheEngineFollowsTheLevelAndMusicSwitc
     EXPECT_EQ(m.voices(), running + 1);
     cues.setMusic(false, m);
     EXPECT_EQ(m.voices(), running);
+
+    // The engine alone: heard while playing, silent while the window is paused.
+    AudioMixer engineOnly;
+    SoundCues idle;
+    GameSignals::State driving;
+    driving.hasBus = true;
+    auto loudness = [&] {
+        std::vector<float> out(512 * 2, 0.0f);
+        engineOnly.mix(out.data(), 512);
+        float peak = 0;
+        for (float x : out) peak = std::max(peak, std::fabs(x));
+        return peak;
+    };
+    idle.update({}, driving, 0.02f, engineOnly);
+    EXPECT_GT(loudness(), 0.01f);
+    idle.setPaused(true, engineOnly);
+    idle.update({}, driving, 0.02f, engineOnly);
+    EXPECT_EQ(loudness(), 0.0f);
+    idle.setPaused(false, engineOnly);
+    EXPECT_GT(loudness(), 0.01f);
 }
 
 TEST(SettingsTest, SavedNextToThePreferenceStoreAndReadBackWithDefaultsForABadFile) {
