@@ -60,9 +60,11 @@ TEST(PrefsStoreKill, EveryKillLeavesTheLastCompleteSaveOrTheOneInFlight) {
     const uint64_t seed = EnvOr("BUSLOAD_KILL_SEED", std::random_device{}());
     SCOPED_TRACE("BUSLOAD_KILL_SEED=" + std::to_string(seed));
     std::mt19937_64 rng(seed);
-    // A save takes a few milliseconds (three flushes to the disk): most delays span several
-    // saves, every fourth is short enough to land inside opening or the first save.
-    std::uniform_int_distribution<int> shortDelay(0, 1500), longDelay(0, 16000);
+    // Every fourth kill comes after a short delay from the start, to land inside opening or the
+    // first save. The others first wait for one to three saves to be acknowledged and then for a
+    // delay of up to about one save (a few milliseconds: three flushes to the disk), so they land
+    // among the saves however slowly a loaded machine starts the child.
+    std::uniform_int_distribution<int> shortDelay(0, 1500), longDelay(0, 4000), savesFirst(1, 3);
 
     TempDir dir;
     const std::string path = dir.str() + "/prefs.json";
@@ -78,14 +80,17 @@ TEST(PrefsStoreKill, EveryKillLeavesTheLastCompleteSaveOrTheOneInFlight) {
             SaveForever(path, fds[1]);
         }
         ::close(fds[1]);
-        const int delay = (kill % 4 == 3) ? shortDelay(rng) : longDelay(rng);
+        const bool early = kill % 4 == 3;
+        const int delay = early ? shortDelay(rng) : longDelay(rng);
+        int acked = stored, n = 0;
+        for (int wait = early ? 0 : savesFirst(rng); wait > 0; --wait)
+            if (::read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) acked = n;
         ::usleep(static_cast<useconds_t>(delay));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
 
-        int acked = stored, n = 0;
         while (::read(fds[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n)) acked = n;
         ::close(fds[0]);
         savesSeen += acked - stored;
