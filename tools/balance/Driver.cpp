@@ -32,6 +32,7 @@ struct Child {
     std::string buffer;
     int settled = 0;
     int tries = 0;
+    fs::path dataDir;  // its own data folder, removed when it ends
 };
 
 std::string Clock(double seconds) {
@@ -114,7 +115,7 @@ int RunSeeds(const CampaignOptions& o, const DriverOptions& d, const char* argv0
             close(pipefd[0]);
             throw std::runtime_error("cannot start " + self.string() + ": " + std::strerror(err));
         }
-        running.push_back({seed, pid, pipefd[0], "", 0, 0});
+        running.push_back({seed, pid, pipefd[0], "", 0, 0, own});
     };
 
     while (next <= d.lastSeed && static_cast<int>(running.size()) < jobs) spawn(next++);
@@ -152,6 +153,7 @@ int RunSeeds(const CampaignOptions& o, const DriverOptions& d, const char* argv0
             int status = 0;
             waitpid(c.pid, &status, 0);
             const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            fs::remove_all(c.dataDir, ec);
             if (!ok) ++failed;
             done += levels - std::min(levels, c.settled);  // a failed process settles what it left
             if (tty) std::printf("\r%*s\r", 100, "");
