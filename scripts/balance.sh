@@ -25,5 +25,4 @@ build/release/tools/balance/balance run --seeds "$seeds" --out "$run" "$@"
 mkdir -p "$out"
 rm -rf "$out/replays"
 "$python" tools/balance/report.py "$run/results.json" --out "$out" --replays-to "$out/replays" --repo .
-cp "$run/results.csv" "$run/results.json" "$out/"
 echo "balance: report in $out/index.html ($(( $(date +%s) - start )) s, $(nproc) cores)"

@@ -6,10 +6,12 @@
 
 The first form writes DIR/index.html with its pictures; the second puts two runs (say the
 content as it is and an economy override) side by side. Needs matplotlib (Debian's
-python3-matplotlib). With --replays-to the replay scripts of the runs not won are copied there
-and the commands in the table point at the copies, relative to the repository root --repo.
+python3-matplotlib). With --replays-to the replay scripts of the runs not won are copied there,
+the commands in the table point at the copies, relative to the repository root --repo, and the
+run's results.json and results.csv are written beside the report with those commands.
 """
 import argparse
+import csv
 import html
 import json
 import os
@@ -176,8 +178,8 @@ def pictures(rows, out):
 
 def level_table(rows):
     head = ["level", "target", "seeds", "won first try", "tries", "median time to win (s)", "slowest win (s)",
-            "deliveries / min", "offences", "chasers", "clash losses", "rival share", "bananas", "upgrades bought",
-            "median cash after"]
+            "deliveries / min", "offences", "chasers", "clash losses", "rival share", "bananas", "rewards",
+            "upgrades bought", "median cash after"]
     out = ["<table><tr>" + "".join(f"<th>{h}</th>" for h in head) + "</tr>"]
     for l in levels_of(rows):
         rs = [r for r in rows if r["level"] == l]
@@ -188,7 +190,8 @@ def level_table(rows):
                  f"{median([r['game_time'] for r in ws]):.0f}", f"{max([r['game_time'] for r in ws], default=0):.0f}",
                  f"{median([per_minute(r) for r in ws]):.1f}", sum(r["offences"] for r in rs),
                  sum(r["chasers_spawned"] for r in rs), sum(r["passengers_lost_in_clashes"] for r in rs),
-                 f"{100 * rival_share(rs):.0f}%", sum(r["bananas"] for r in rs), sum(r["upgrades_bought"] for r in rs),
+                 f"{100 * rival_share(rs):.0f}%", sum(r["bananas"] for r in rs), sum(r["mission_rewards"] for r in rs),
+                 sum(r["upgrades_bought"] for r in rs),
                  f"{median([r['cash_end'] for r in ws]):.0f}"]
         out.append("<tr>" + "".join(f"<td>{c}</td>" for c in cells) + "</tr>")
     out.append("</table>")
@@ -230,11 +233,30 @@ def copy_replays(rows, to, repo):
         r["replay"] = f"build/release/src/app/busload --scenario {rel} --out /tmp/{name[:-5]}.dump.json"
 
 
+def write_raw(results, meta, rows, out):
+    """The run's results.json and results.csv beside the report, with the replay commands as rewritten."""
+    with open(os.path.join(out, "results.json"), "w") as f:
+        json.dump({"meta": meta, "rows": rows}, f, indent=1)
+        f.write("\n")
+    commands = {(str(r["seed"]), str(r["level"]), str(r["try"])): r["replay"] for r in rows}
+    source = os.path.join(os.path.dirname(os.path.abspath(results)), "results.csv")
+    with open(source, newline="") as f:
+        table = list(csv.DictReader(f))
+        columns = list(table[0].keys()) if table else []
+    with open(os.path.join(out, "results.csv"), "w", newline="") as f:
+        w = csv.DictWriter(f, fieldnames=columns, lineterminator="\n")
+        w.writeheader()
+        for line in table:
+            line["replay"] = commands.get((line["seed"], line["level"], line["try"]), line["replay"])
+            w.writerow(line)
+
+
 def report(args):
     meta, rows = load(args.results)
     os.makedirs(args.out, exist_ok=True)
     if args.replays_to:
         copy_replays(rows, args.replays_to, args.repo or os.getcwd())
+        write_raw(args.results, meta, rows, args.out)
     pics = pictures(rows, args.out)
     seeds = sorted({r["seed"] for r in rows})
     results = defaultdict(int)
