@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,8 @@ struct Child {
     int settled = 0;
     int tries = 0;
     fs::path dataDir;  // its own data folder, removed when it ends
+    double heardAt = 0;  // when it last printed a line
+    bool hung = false;
 };
 
 std::string Clock(double seconds) {
@@ -115,7 +118,7 @@ int RunSeeds(const CampaignOptions& o, const DriverOptions& d, const char* argv0
             close(pipefd[0]);
             throw std::runtime_error("cannot start " + self.string() + ": " + std::strerror(err));
         }
-        running.push_back({seed, pid, pipefd[0], "", 0, 0, own});
+        running.push_back({seed, pid, pipefd[0], "", 0, 0, own, elapsed(), false});
     };
 
     while (next <= d.lastSeed && static_cast<int>(running.size()) < jobs) spawn(next++);
@@ -135,6 +138,7 @@ int RunSeeds(const CampaignOptions& o, const DriverOptions& d, const char* argv0
             }
             size_t nl;
             while ((nl = c.buffer.find('\n')) != std::string::npos) {
+                c.heardAt = elapsed();
                 const std::string line = c.buffer.substr(0, nl);
                 c.buffer.erase(0, nl + 1);
                 int k = 0;
@@ -144,6 +148,11 @@ int RunSeeds(const CampaignOptions& o, const DriverOptions& d, const char* argv0
                 } else if (line.rfind("try ", 0) == 0) {
                     ++c.tries;
                 }
+            }
+            // A try that prints nothing for that long has a frame that never ends: stop it.
+            if (!ended && !c.hung && elapsed() - c.heardAt > 60.0 * d.hangMinutes) {
+                kill(c.pid, SIGKILL);
+                c.hung = true;
             }
             if (!ended) {
                 ++i;
@@ -159,7 +168,10 @@ int RunSeeds(const CampaignOptions& o, const DriverOptions& d, const char* argv0
             if (tty) std::printf("\r%*s\r", 100, "");
             if (!ok || !tty)
                 std::printf("seed %llu: %s, %d tries (%s elapsed)\n", static_cast<unsigned long long>(c.seed),
-                            ok ? "done" : "FAILED (see its stderr above)", c.tries, Clock(elapsed()).c_str());
+                            ok ? "done"
+                            : c.hung ? "HUNG (nothing heard for the --hang-minutes; stopped, its rows so far are kept)"
+                                     : "FAILED (see its stderr above)",
+                            c.tries, Clock(elapsed()).c_str());
             running.erase(running.begin() + static_cast<long>(i));
             fds.erase(fds.begin() + static_cast<long>(i));
             if (next <= d.lastSeed) spawn(next++);

@@ -14,6 +14,7 @@ namespace bl {
 struct DriverOptions {
     uint64_t firstSeed = 1, lastSeed = 0;
     int jobs = 0;                      // 0: one per core
+    int hangMinutes = 10;              // wall time a seed's process may go without finishing a try
     std::vector<std::string> passOn;   // the play options, for every seed's process
 };
 

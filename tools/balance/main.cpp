@@ -1,7 +1,8 @@
 // balance: the autopilot plays the campaign for many seeds and writes what a level designer needs
 // to judge the balance (docs/balance.md).
 //
-//   balance run  --seeds 1-10 [--jobs J] --out DIR [play options]   every seed in its own process
+//   balance run  --seeds 1-10 [--jobs J] [--hang-minutes M] --out DIR [play options]
+//                                                                    every seed in its own process
 //   balance play --seed S --out DIR [play options]                   one seed in this process
 //
 // Play options: --from L --to L (levels, default 1 to 28), --retries R (default 2), --stall SECONDS
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* kUsage =
-    "usage: balance run --seeds A-B|N [--jobs J] --out DIR [options]\n"
+    "usage: balance run --seeds A-B|N [--jobs J] [--hang-minutes M] --out DIR [options]\n"
     "       balance play --seed S --out DIR [options]\n"
     "options: --from L --to L --retries R --stall SECONDS --max-minutes M --economy FILE\n"
     "         --no-upgrades --no-missions --scene FILE --busload PATH\n";
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
                 passOn = false;
             } else if (a == "--jobs" && run) {
                 d.jobs = static_cast<int>(bl::ParseWhole(v, a, 1, 1024));
+                passOn = false;
+            } else if (a == "--hang-minutes" && run) {
+                d.hangMinutes = static_cast<int>(bl::ParseWhole(v, a, 1, 1440));
                 passOn = false;
             } else if (a == "--out") {
                 o.outDir = v;
