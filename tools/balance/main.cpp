@@ -127,7 +127,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (run) return bl::RunSeeds(o, d, argv[0]);
+    if (run) {
+        try {
+            return bl::RunSeeds(o, d, argv[0]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "balance: %s\n", e.what());
+            return 1;
+        }
+    }
 
     // One seed: rows as they come, to the CSV at once (a crash keeps what was played).
     fs::create_directories(o.outDir);
