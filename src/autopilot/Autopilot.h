@@ -55,6 +55,13 @@ public:
         float bananaDetour = 12.0f;
         float bananaGiveUp = 6.0f;
         float bananaClearance = 1.5f;   // no breakable object this close to the way to a banana
+        // A player's spending: with collectMissions it collects every waiting mission reward
+        // before the start tap (off: it only closes the mission panel); with buyUpgrades it opens
+        // the upgrade panel before the start tap and buys the cheapest upgrade it can afford, up
+        // to upgradesPerLevel times, pressing the green buttons as a player would.
+        bool collectMissions = true;
+        bool buyUpgrades = false;
+        int upgradesPerLevel = 1;
     };
 
     // What the run came to, filled while it plays.
@@ -151,6 +158,19 @@ private:
     Ref<GameObject> banana_;     // the banana it is driving through
     double bananaSince_ = -1;
     std::vector<Ref<GameObject>> bananasLeft_;  // bananas it gave up on
+
+    // Spending policies (see Settings). closeMissionPanel closes the mission panel when it is
+    // open and collects nothing; upgradeChores shops before the start tap and returns true while
+    // it is busy with the panel (so the start waits). Its state belongs to one attempt's scene.
+    bool closeMissionPanel(Engine& e);
+    bool upgradeChores(Engine& e);
+    const GameObject* shopBus_ = nullptr;  // the bus of the scene the shopping below belongs to
+    bool shopOpened_ = false;
+    bool shopClosing_ = false;
+    bool shopDone_ = false;
+    int shopFrames_ = 0;                   // frames the panel has been open
+    int shopBought_ = 0;
+    int shopWait_ = 0;                     // frames waited for the panel to open or close
 };
 
 }  // namespace bl

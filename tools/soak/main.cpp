@@ -27,6 +27,7 @@
 #include "platform/JsonRead.h"
 #include "platform/GameObject.h"
 #include "platform/Scenario.h"
+#include "playkit/ProgressClock.h"
 
 namespace {
 
@@ -133,28 +134,24 @@ int main(int argc, char** argv) {
         bl::Autopilot pilot;
         bl::ScenarioHooks hooks = pilot.hooks();
         const auto step = hooks.beforeFrame;
-        int lastSeen = -1;
-        double progressAt = 0, failedSince = -1;
+        bl::ProgressClock clock;
+        double failedSince = -1;
         bl::Vec3 busAt;
         hooks.beforeFrame = [&](bl::Engine& e) {
             step(e);
             ++framesRun;
             const double t = e.timeExact();
-            const int seen = pilot.summary().pickUps + pilot.summary().deliveries;
-            if (seen != lastSeen || bl::GameManager::LevelPassed || !bl::GameManager::GameStarted) {
-                lastSeen = seen;
-                progressAt = t;
-            }
+            clock.Observe(t, pilot.summary().pickUps + pilot.summary().deliveries,
+                          bl::GameManager::LevelPassed || !bl::GameManager::GameStarted || bl::GameManager::LevelFailed);
             if (bl::GameObject* bus = e.Find("PlayerBus")) busAt = bus->position();
             // A loss the autopilot no longer retries ends the level.
             if (bl::GameManager::LevelFailed) {
                 if (failedSince < 0) failedSince = t;
                 if (t - failedSince > 30) throw std::runtime_error("lost");
-                progressAt = t;
             } else {
                 failedSince = -1;
             }
-            if (t - progressAt > o.stallSeconds) throw Stall("stall");
+            if (clock.StillFor(t) > o.stallSeconds) throw Stall("stall");
         };
         const auto started = std::chrono::steady_clock::now();
         bl::ScenarioResult r = bl::RunScenario(script, "", hooks);

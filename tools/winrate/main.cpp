@@ -17,6 +17,7 @@
 #include "platform/Engine.h"
 #include "platform/Scenario.h"
 #include "platform/ui/UISystem.h"
+#include "playkit/ClashCounter.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ int main(int argc, char** argv) {
         double tapAt = -1;
         int playing = -1;  // the level of the attempt under way
         bool wasStarted = false, wasPassed = false;
-        std::map<const bl::AiPlayerController*, int> coolDown;
-        int playerLoad = 0;
+        bl::ClashCounter clashes;
         bl::ScenarioHooks hooks;
         hooks.beforeFrame = [&](bl::Engine& e) {
             pilot.Step(e);
@@ -87,17 +87,11 @@ int main(int argc, char** argv) {
             }
             wasStarted = started;
             wasPassed = passed;
-            bl::GameObject* bus = e.Find("PlayerBus");
-            const bl::CollectRiders* riders = bus ? bus->GetComponent<bl::CollectRiders>() : nullptr;
-            const int load = riders ? riders->Collected : 0;
-            for (bl::AiPlayerController* c : e.FindObjectsOfType<bl::AiPlayerController>()) {
-                if (c->WhiteMenPopOnce == 1 && coolDown[c] == 0 && playing >= 0) {
-                    ++mine[playing].clashes;
-                    mine[playing].lost += std::max(0, playerLoad - load);
-                }
-                coolDown[c] = c->WhiteMenPopOnce;
+            const bl::ClashCounter::Seen seen = clashes.Observe(e);
+            if (playing >= 0) {
+                mine[playing].clashes += seen.clashes;
+                mine[playing].lost += seen.lost;
             }
-            playerLoad = load;
             hooks.beforeFrame(e);
         };
         bl::ScenarioResult res = bl::RunScenario(script, BUSLOAD_ASSETS_DIR, watch);

@@ -1,0 +1,170 @@
+// balance: the autopilot plays the campaign for many seeds and writes what a level designer needs
+// to judge the balance (docs/balance.md).
+//
+//   balance run  --seeds 1-10 [--jobs J] [--hang-minutes M] --out DIR [play options]
+//                                                                    every seed in its own process
+//   balance play --seed S --out DIR [play options]                   one seed in this process
+//
+// Play options: --from L --to L (levels, default 1 to 28), --retries R (default 2), --stall SECONDS
+// (game time without a pick-up or delivery, default 120), --max-minutes M (game time per try,
+// default 20), --economy FILE (an economy override), --no-upgrades, --no-missions, --scene FILE
+// (play that scene instead of the boot scene's routing), --busload PATH (the game, for replay
+// commands). Results: DIR/results.csv and DIR/results.json. Exit code 0 when every seed ran
+// (whatever it won), 1 when a seed's process failed, 2 for a bad command line or economy file.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "balance/Campaign.h"
+#include "balance/Driver.h"
+#include "balance/Results.h"
+#include "platform/JsonRead.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kUsage =
+    "usage: balance run --seeds A-B|N [--jobs J] [--hang-minutes M] --out DIR [options]\n"
+    "       balance play --seed S --out DIR [options]\n"
+    "options: --from L --to L --retries R --stall SECONDS --max-minutes M --economy FILE\n"
+    "         --no-upgrades --no-missions --scene FILE --busload PATH\n";
+
+std::string DefaultBusload(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) self = fs::absolute(argv0);
+    // build/<preset>/tools/balance/balance -> build/<preset>/src/app/busload
+    return (self.parent_path().parent_path().parent_path() / "src" / "app" / "busload").lexically_normal().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || (std::string(argv[1]) != "run" && std::string(argv[1]) != "play")) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const bool run = std::string(argv[1]) == "run";
+    bl::CampaignOptions o;
+    bl::DriverOptions d;
+    o.busloadPath = DefaultBusload(argv[0]);
+    bool seedGiven = false;
+    try {
+        for (int i = 2; i < argc; ++i) {
+            const std::string a = argv[i];
+            if (a == "--no-upgrades") {
+                o.buyUpgrades = false;
+                d.passOn.push_back(a);
+                continue;
+            }
+            if (a == "--no-missions") {
+                o.collectMissions = false;
+                d.passOn.push_back(a);
+                continue;
+            }
+            if (i + 1 >= argc) throw std::runtime_error(a + ": needs a value");
+            const std::string v = argv[++i];
+            bool passOn = true;
+            if (a == "--seed" && !run) {
+                o.seed = bl::ParseSeed(v, a);
+                seedGiven = true;
+                passOn = false;
+            } else if (a == "--seeds" && run) {
+                const size_t dash = v.find('-');
+                d.firstSeed = dash == std::string::npos ? 1 : bl::ParseSeed(v.substr(0, dash), a);
+                d.lastSeed = bl::ParseSeed(dash == std::string::npos ? v : v.substr(dash + 1), a);
+                if (d.lastSeed < d.firstSeed || d.lastSeed - d.firstSeed >= 100000)
+                    throw std::runtime_error(a + ": " + v + " is not a range of 1 to 100000 seeds (A-B with A <= B, or a count N)");
+                passOn = false;
+            } else if (a == "--jobs" && run) {
+                d.jobs = static_cast<int>(bl::ParseWhole(v, a, 1, 1024));
+                passOn = false;
+            } else if (a == "--hang-minutes" && run) {
+                d.hangMinutes = static_cast<int>(bl::ParseWhole(v, a, 1, 1440));
+                passOn = false;
+            } else if (a == "--out") {
+                o.outDir = v;
+                passOn = false;
+            } else if (a == "--from") {
+                o.from = static_cast<int>(bl::ParseWhole(v, a, 1, 100000));
+            } else if (a == "--to") {
+                o.to = static_cast<int>(bl::ParseWhole(v, a, 1, 100000));
+            } else if (a == "--retries") {
+                o.retries = static_cast<int>(bl::ParseWhole(v, a, 0, 100));
+            } else if (a == "--stall") {
+                o.stallSeconds = static_cast<double>(bl::ParseWhole(v, a, 5, 3600));
+            } else if (a == "--max-minutes") {
+                o.maxMinutes = static_cast<int>(bl::ParseWhole(v, a, 1, 600));
+            } else if (a == "--economy") {
+                o.economyFile = v;
+                o.economy = bl::EconomyOverride::Load(v);
+            } else if (a == "--scene") {
+                o.scene = v;
+                if (!fs::is_regular_file(v)) throw std::runtime_error(a + ": " + v + " is not a scene file");
+            } else if (a == "--busload") {
+                o.busloadPath = v;
+            } else {
+                throw std::runtime_error("unknown option " + a);
+            }
+            if (passOn) {
+                d.passOn.push_back(a);
+                d.passOn.push_back(a == "--economy" || a == "--scene" ? fs::absolute(v).string() : v);
+            }
+        }
+        if (o.outDir.empty()) throw std::runtime_error("--out DIR is needed");
+        if (o.to < o.from) throw std::runtime_error("--to " + std::to_string(o.to) + " is below --from " + std::to_string(o.from));
+        if (!run && !seedGiven) throw std::runtime_error("--seed S is needed");
+        if (run && d.lastSeed == 0) throw std::runtime_error("--seeds A-B is needed");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "balance: %s\n%s", e.what(), kUsage);
+        return 2;
+    }
+
+    if (run) {
+        try {
+            return bl::RunSeeds(o, d, argv[0]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "balance: %s\n", e.what());
+            return 1;
+        }
+    }
+
+    // One seed: rows as they come, to the CSV at once (a crash keeps what was played).
+    fs::create_directories(o.outDir);
+    std::ofstream csv(fs::path(o.outDir) / "results.csv", std::ios::trunc);
+    csv << bl::CsvHeader() << "\n";
+    int settled = 0;
+    const int levels = o.to - o.from + 1;
+    bl::Json rows = bl::Json::array();
+    try {
+        const std::vector<bl::TryRow> all = bl::PlayCampaign(o, [&](const bl::TryRow& r) {
+            csv << bl::CsvLine(r) << "\n";
+            csv.flush();
+            rows.push_back(bl::RowJson(r));
+            std::printf("try level %d attempt %d: %s, %.1f s, %d deliveries, cash %.0f\n", r.level, r.attempt,
+                        r.result.c_str(), r.gameTime, r.deliveries, static_cast<double>(r.cashEnd));
+            if (r.result == "won") {
+                ++settled;
+                std::printf("settled 1\n");
+            } else if (r.attempt == 1 + o.retries) {
+                std::printf("settled %d\n", levels - settled);  // the campaign ends here
+                settled = levels;
+            }
+            std::fflush(stdout);
+        });
+        if (settled < levels) std::printf("settled %d\n", levels - settled);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "balance: seed %llu: %s\n", static_cast<unsigned long long>(o.seed), e.what());
+        return 1;
+    }
+    std::ofstream json(fs::path(o.outDir) / "results.json", std::ios::trunc);
+    json << bl::Json{{"seed", o.seed}, {"rows", rows}}.dump(1) << "\n";
+    return json ? 0 : 1;
+}
