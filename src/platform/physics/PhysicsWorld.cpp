@@ -134,8 +134,8 @@ void PhysicsWorld::addCollider(Collider& c) {
     s->mover = c.isMover();
     c.slot_ = s.get();
     c.world_ = this;
+    w.markBind(*s);
     w.colliders.push_back(std::move(s));
-    w.dirty = true;
 }
 
 void PhysicsWorld::removeCollider(Collider& c) {
@@ -183,8 +183,10 @@ void PhysicsWorld::addBody(RigidBody& r) {
     r.slot_ = b.get();
     r.world_ = this;
     w.bodyByObj[o] = b.get();
+    w.markShape(*b);
+    // The list stays parents first: only a body shallower than the last one needs a re-sort.
+    if (!w.bodies.empty() && w.bodies.back()->depth > b->depth) w.bodiesUnsorted = true;
     w.bodies.push_back(std::move(b));
-    w.bodiesUnsorted = true;
     w.dirty = true;
     w.rebindObject(o);
 }

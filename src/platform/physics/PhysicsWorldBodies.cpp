@@ -49,7 +49,7 @@ void PhysicsWorld::Impl::detach(ColliderSlot& s) {
         auto rm = [&s](std::vector<ColliderSlot*>& v) { v.erase(std::remove(v.begin(), v.end(), &s), v.end()); };
         if (s.rep == ColliderSlot::Rep::InBody) {
             rm(b->solids);
-            b->shapeDirty = true;
+            markShape(*b);
             dirty = true;
         }
         rm(b->riders);
@@ -77,7 +77,7 @@ void PhysicsWorld::Impl::attach(ColliderSlot& s) {
         s.rep = ColliderSlot::Rep::InBody;
         if (s.shape) {
             b->solids.push_back(&s);
-            b->shapeDirty = true;
+            markShape(*b);
         }
         return;
     }
@@ -89,11 +89,24 @@ void PhysicsWorld::Impl::attach(ColliderSlot& s) {
 }
 
 void PhysicsWorld::Impl::rebindObject(const GameObject* o) {
-    for (Collider* c : o->GetComponents<Collider>())
-        if (c->slot_ && !c->slot_->dead) {
-            c->slot_->needsBind = true;
-            dirty = true;
-        }
+    for (const auto& comp : o->components()) {
+        if (comp->destroyedFlag()) continue;
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (c && c->slot_ && !c->slot_->dead) markBind(*c->slot_);
+    }
+}
+
+void PhysicsWorld::Impl::markBind(ColliderSlot& s) {
+    dirty = true;
+    if (s.needsBind) return;
+    s.needsBind = true;
+    toBind.push_back(&s);
+}
+
+void PhysicsWorld::Impl::markShape(BodySlot& b) {
+    if (b.shapeDirty) return;
+    b.shapeDirty = true;
+    toBuild.push_back(&b);
 }
 
 void PhysicsWorld::Impl::removeJointsOf(BodySlot& b) {

@@ -53,7 +53,7 @@ struct ColliderSlot {
     uint32_t id = 0;
     bool dead = false;
     bool mover = false;
-    bool needsBind = true;
+    bool needsBind = false;    // waiting in the world's bind queue
     enum class Rep { None, Standalone, InBody } rep = Rep::None;
     std::unique_ptr<btCollisionObject> co;      // standalone representation
     std::unique_ptr<btCollisionShape> shape;    // own shape (standalone, or a child of its body)
@@ -83,7 +83,7 @@ struct BodySlot {
     std::vector<ColliderSlot*> riders;              // triggers moving with it
     Vec3 comOffset;  // centre of mass from the object's origin, in the object's axes (world size)
     bool inWorld = false;
-    bool shapeDirty = true;
+    bool shapeDirty = false;   // waiting in the world's build queue
     bool noCollide = true;
     bool kinematic = false;
     float mass = 1, drag = -1, angularDrag = -1;
@@ -153,6 +153,11 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     std::map<const Mesh*, std::weak_ptr<MeshEntry>> meshCache;
     std::vector<PairRec> previous, current;
+    // Colliders waiting to be bound and bodies waiting for their shape. A flush takes them in
+    // the order a walk over the lists would (colliders by registration, bodies parents first),
+    // so it costs what changed rather than what exists.
+    std::vector<ColliderSlot*> toBind;
+    std::vector<BodySlot*> toBuild;
     uint32_t nextId = 0;
     uint64_t steps = 0;
     bool dirty = false;
@@ -186,6 +191,8 @@ struct PhysicsWorld::Impl {
     void detach(ColliderSlot& s);
     void attach(ColliderSlot& s);
     void rebindObject(const GameObject* o);
+    void markBind(ColliderSlot& s);
+    void markShape(BodySlot& b);
 
     // ------------------------------------------------------------------ bodies and joints
 

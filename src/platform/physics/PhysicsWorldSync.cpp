@@ -29,8 +29,11 @@ btTransform PhysicsWorld::Impl::bodyTransformFromObject(const BodySlot& b) const
 // Takes the slots removed since the last call out of the lists, keeping the order of the
 // rest. Every loop over the lists starts with it, so no loop meets a removed slot.
 void PhysicsWorld::Impl::compactSlots() {
-    // One pass each, keeping the order of the live slots, without a temporary buffer.
+    // One pass each, keeping the order of the live slots, without a temporary buffer. The
+    // queues let go of removed slots first (a removed body is freed here).
+    auto isDead = [](const auto* slot) { return slot->dead; };
     if (deadColliderSlots > 0) {
+        toBind.erase(std::remove_if(toBind.begin(), toBind.end(), isDead), toBind.end());
         size_t w = 0;
         for (size_t r = 0; r < colliders.size(); ++r) {
             if (colliders[r]->dead) deadColliders.push_back(std::move(colliders[r]));
@@ -40,6 +43,7 @@ void PhysicsWorld::Impl::compactSlots() {
         deadColliderSlots = 0;
     }
     if (deadBodySlots > 0) {
+        toBuild.erase(std::remove_if(toBuild.begin(), toBuild.end(), isDead), toBuild.end());
         size_t w = 0;
         for (size_t r = 0; r < bodies.size(); ++r) {
             if (bodies[r]->dead) bodies[r].reset();  // nothing refers to a removed body any more
@@ -58,14 +62,24 @@ void PhysicsWorld::Impl::flush() {
         std::stable_sort(bodies.begin(), bodies.end(), [](const auto& x, const auto& y) { return x->depth < y->depth; });
         bodiesUnsorted = false;
     }
-    for (auto& s : colliders) {
-        if (!s->needsBind) continue;
-        s->needsBind = false;
-        detach(*s);
-        attach(*s);
+    if (!toBind.empty()) {
+        std::sort(toBind.begin(), toBind.end(), [](const ColliderSlot* x, const ColliderSlot* y) { return x->id < y->id; });
+        for (ColliderSlot* s : toBind) {
+            s->needsBind = false;
+            detach(*s);
+            attach(*s);
+        }
+        toBind.clear();
     }
-    for (auto& b : bodies)
-        if (b->shapeDirty) rebuildBody(*b);
+    if (!toBuild.empty()) {
+        // The order of the body list: parents before children, then by registration.
+        std::sort(toBuild.begin(), toBuild.end(), [](const BodySlot* x, const BodySlot* y) {
+            return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
+        });
+        for (BodySlot* b : toBuild)
+            if (b->shapeDirty) rebuildBody(*b);
+        toBuild.clear();
+    }
     for (auto& j : joints) tryJoint(*j);
     retired.clear();
 }
@@ -78,8 +92,7 @@ void PhysicsWorld::Impl::sync() {
         Collider& c = *s.c;
         bool trig = !s.mover && c.isTrigger;
         if (trig != s.trigger) {
-            s.needsBind = true;
-            dirty = true;
+            markBind(s);
             continue;
         }
         if (s.needsBind) continue;
@@ -168,11 +181,10 @@ void PhysicsWorld::Impl::reshape(ColliderSlot& s, const ColliderShape& d) {
             } else if (std::find(b->solids.begin(), b->solids.end(), &s) == b->solids.end()) {
                 b->solids.push_back(&s);
             }
-            b->shapeDirty = true;
+            markShape(*b);
             dirty = true;
         } else {
-            s.needsBind = true;
-            dirty = true;
+            markBind(s);
         }
         return;
     }
