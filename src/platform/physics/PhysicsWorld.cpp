@@ -166,10 +166,9 @@ void PhysicsWorld::addBody(RigidBody& r) {
     b->kinematic = r.isKinematic;
     b->mass = std::max(r.mass, 1e-4f);
     b->layer = o->layer;
-    b->placeholder = std::make_unique<btSphereShape>(0.05f);
     btVector3 inertia(0, 0, 0);
-    if (!b->kinematic) b->placeholder->calculateLocalInertia(b->mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo ci(b->kinematic ? 0.0f : b->mass, nullptr, b->placeholder.get(), inertia);
+    if (!b->kinematic) w.placeholder.calculateLocalInertia(b->mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo ci(b->kinematic ? 0.0f : b->mass, nullptr, &w.placeholder, inertia);
     ci.m_friction = 0.6f;
     ci.m_restitution = 0.0f;
     b->body = std::make_unique<btRigidBody>(ci);

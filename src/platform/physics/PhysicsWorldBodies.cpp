@@ -165,8 +165,7 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     if (b.compound) retired.push_back(std::move(b.compound));
     b.noCollide = b.solids.empty();
     if (b.solids.empty()) {
-        if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.05f);
-        rb->setCollisionShape(b.placeholder.get());
+        rb->setCollisionShape(&placeholder);
         b.comOffset = {};
     } else if (b.solids.size() == 1) {
         ColliderSlot& s = *b.solids[0];
@@ -188,7 +187,7 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
             offsets.push_back(off);
         }
         b.comOffset = sum / total;
-        auto comp = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
+        auto comp = std::make_shared<btCompoundShape>(false, static_cast<int>(b.solids.size()));
         for (size_t i = 0; i < b.solids.size(); ++i)
             comp->addChildShape(btTransform(btQuaternion::getIdentity(), bt(offsets[i] - b.comOffset)),
                                 b.solids[i]->shape.get());

@@ -56,7 +56,7 @@ struct ColliderSlot {
     bool needsBind = false;    // waiting in the world's bind queue
     enum class Rep { None, Standalone, InBody } rep = Rep::None;
     std::unique_ptr<btCollisionObject> co;      // standalone representation
-    std::unique_ptr<btCollisionShape> shape;    // own shape (standalone, or a child of its body)
+    std::shared_ptr<btCollisionShape> shape;    // its shape (standalone, or a child of its body)
     std::shared_ptr<MeshEntry> meshEntry;
     ColliderShape desc;
     Vec3 centerField;
@@ -77,8 +77,7 @@ struct BodySlot {
     uint32_t id = 0;
     bool dead = false;
     std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCollisionShape> compound;     // when several solids
-    std::unique_ptr<btSphereShape> placeholder;     // when none
+    std::shared_ptr<btCollisionShape> compound;     // when several solids (the world's placeholder when none)
     std::vector<ColliderSlot*> solids;              // compound child order
     std::vector<ColliderSlot*> riders;              // triggers moving with it
     Vec3 comOffset;  // centre of mass from the object's origin, in the object's axes (world size)
@@ -101,6 +100,24 @@ struct JointSlot {
     BodySlot* a = nullptr;
     BodySlot* b = nullptr;
     bool dead = false;
+};
+
+// What tells two primitive shapes apart: the kind (capsules by axis) and the exact dimensions
+// the shape is built with. Colliders with equal keys share one Bullet shape.
+struct ShapeKey {
+    int kind = 0;
+    uint32_t dims[3] = {0, 0, 0};  // the bits of the dimensions
+    bool operator==(const ShapeKey& o) const {
+        return kind == o.kind && dims[0] == o.dims[0] && dims[1] == o.dims[1] && dims[2] == o.dims[2];
+    }
+};
+
+struct ShapeKeyHash {
+    size_t operator()(const ShapeKey& k) const {
+        uint64_t h = static_cast<uint64_t>(k.kind) * 0x9E3779B97F4A7C15ull;
+        for (uint32_t d : k.dims) h = (h ^ d) * 0x100000001B3ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
 };
 
 // Two colliders touching in one step.
@@ -150,7 +167,13 @@ struct PhysicsWorld::Impl {
     // Slots removed since the last compaction: they stay in place (marked dead) until the next
     // compaction takes them all out in one pass, so removing N colliders costs N, not N squared.
     size_t deadColliderSlots = 0, deadBodySlots = 0;
-    std::vector<std::unique_ptr<btCollisionShape>> retired;
+    std::vector<std::shared_ptr<btCollisionShape>> retired;
+    // Primitive shapes in use, shared between colliders of the same kind and size; an entry
+    // goes when its last collider lets go of it (expired entries are swept as the map grows).
+    std::unordered_map<ShapeKey, std::weak_ptr<btCollisionShape>, ShapeKeyHash> shapeCache;
+    size_t shapeCacheSweepAt = 64;
+    // The shape of a body without solid colliders (it touches nothing).
+    btSphereShape placeholder{0.05f};
     std::map<const Mesh*, std::weak_ptr<MeshEntry>> meshCache;
     std::vector<PairRec> previous, current;
     // Colliders waiting to be bound and bodies waiting for their shape. A flush takes them in
@@ -177,7 +200,9 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------------ shapes
 
-    std::unique_ptr<btCollisionShape> makeShape(ColliderSlot& s, bool onBody);
+    std::shared_ptr<btCollisionShape> makeShape(ColliderSlot& s, bool onBody);
+    template <class Make>
+    std::shared_ptr<btCollisionShape> sharedShape(const ShapeKey& key, Make&& make);
     std::unique_ptr<btCollisionShape> makeMeshShape(ColliderSlot& s, bool onBody);
 
     // ------------------------------------------------------------------ transforms (sync)

@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/GameObject.h"
 #include "platform/physics/CapsuleMover.h"
@@ -12,19 +13,59 @@
 
 namespace bl {
 
-std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::makeShape(ColliderSlot& s, bool onBody) {
+namespace {
+
+uint32_t Bits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+ShapeKey KeyOf(int kind, float a, float b = 0, float c = 0) {
+    ShapeKey k;
+    k.kind = kind;
+    k.dims[0] = Bits(a);
+    k.dims[1] = Bits(b);
+    k.dims[2] = Bits(c);
+    return k;
+}
+
+enum SharedKind { kBoxShape, kSphereShape, kCapsuleX, kCapsuleY, kCapsuleZ };
+
+}  // namespace
+
+// The shape in use for `key`, or a new one from `make` (a primitive shape is never changed
+// after it is built, so colliders of the same kind and size can share it).
+template <class Make>
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::sharedShape(const ShapeKey& key, Make&& make) {
+    std::weak_ptr<btCollisionShape>& entry = shapeCache[key];
+    if (std::shared_ptr<btCollisionShape> shape = entry.lock()) return shape;
+    std::shared_ptr<btCollisionShape> shape(make().release());
+    entry = shape;
+    if (shapeCache.size() >= shapeCacheSweepAt) {
+        for (auto it = shapeCache.begin(); it != shapeCache.end();) it = it->second.expired() ? shapeCache.erase(it) : std::next(it);
+        shapeCacheSweepAt = std::max<size_t>(64, 2 * shapeCache.size());
+    }
+    return shape;
+}
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::makeShape(ColliderSlot& s, bool onBody) {
     s.meshEntry.reset();
     const ColliderShape& d = s.desc;
     switch (d.kind) {
         case ColliderShape::Kind::Box: {
             Vec3 h{std::max(d.halfExtents.x, kMinExtent), std::max(d.halfExtents.y, kMinExtent),
                    std::max(d.halfExtents.z, kMinExtent)};
-            auto box = std::make_unique<btBoxShape>(bt(h));
-            box->setMargin(std::min(0.04f, 0.2f * std::min({h.x, h.y, h.z})));
-            return box;
+            return sharedShape(KeyOf(kBoxShape, h.x, h.y, h.z), [h] {
+                auto box = std::make_unique<btBoxShape>(bt(h));
+                box->setMargin(std::min(0.04f, 0.2f * std::min({h.x, h.y, h.z})));
+                return box;
+            });
         }
-        case ColliderShape::Kind::Sphere:
-            return std::make_unique<btSphereShape>(std::max(d.radius, kMinExtent));
+        case ColliderShape::Kind::Sphere: {
+            float r = std::max(d.radius, kMinExtent);
+            return sharedShape(KeyOf(kSphereShape, r), [r] { return std::make_unique<btSphereShape>(r); });
+        }
         case ColliderShape::Kind::Capsule: {
             float r = std::max(d.radius, kMinExtent);
             float cyl = std::max(d.height - 2.0f * r, 0.0f);
@@ -34,9 +75,11 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::makeShape(ColliderSlot& s,
                 float grow = 2.0f * std::max(0.0f, static_cast<CapsuleMover*>(s.c)->skinWidth);
                 r += grow;
             }
-            if (d.axis == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
-            if (d.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
-            return std::make_unique<btCapsuleShape>(r, cyl);
+            if (d.axis == 0)
+                return sharedShape(KeyOf(kCapsuleX, r, cyl), [r, cyl] { return std::make_unique<btCapsuleShapeX>(r, cyl); });
+            if (d.axis == 2)
+                return sharedShape(KeyOf(kCapsuleZ, r, cyl), [r, cyl] { return std::make_unique<btCapsuleShapeZ>(r, cyl); });
+            return sharedShape(KeyOf(kCapsuleY, r, cyl), [r, cyl] { return std::make_unique<btCapsuleShape>(r, cyl); });
         }
         case ColliderShape::Kind::Mesh: return makeMeshShape(s, onBody);
     }

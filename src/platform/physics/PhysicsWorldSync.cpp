@@ -189,7 +189,7 @@ void PhysicsWorld::Impl::reshape(ColliderSlot& s, const ColliderShape& d) {
         return;
     }
     // Same kind of shape: swap it in place (contact algorithms stay valid).
-    std::unique_ptr<btCollisionShape> old = std::move(s.shape);
+    std::shared_ptr<btCollisionShape> old = std::move(s.shape);
     s.shape = std::move(fresh);
     if (onBody) {
         BodySlot& b = *s.body;
