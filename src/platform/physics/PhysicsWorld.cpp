@@ -153,7 +153,7 @@ void PhysicsWorld::addBody(RigidBody& r) {
     Impl& w = *impl_;
     if (r.slot_) return;
     GameObject* o = r.gameObject();
-    if (w.bodyByObj.count(o)) {
+    if (Impl::bodyOf(o)) {
         if (w.engine) w.engine->log().error("\"" + o->name() + "\" has two rigid bodies: the second one is ignored");
         r.world_ = this;
         return;
@@ -181,7 +181,6 @@ void PhysicsWorld::addBody(RigidBody& r) {
     b->writtenRot = o->rotation();
     r.slot_ = b.get();
     r.world_ = this;
-    w.bodyByObj[o] = b.get();
     w.markShape(*b);
     // The list stays parents first: only a body shallower than the last one needs a re-sort.
     if (!w.bodies.empty() && w.bodies.back()->depth > b->depth) w.bodiesUnsorted = true;
@@ -211,7 +210,6 @@ void PhysicsWorld::removeBody(RigidBody& r) {
     for (ColliderSlot* s : b->riders) s->body = nullptr;
     b->solids.clear();
     b->riders.clear();
-    w.bodyByObj.erase(b->obj);
     w.rebindObject(b->obj);
     ++w.deadBodySlots;
 }

@@ -68,8 +68,7 @@ void PhysicsWorld::Impl::attach(ColliderSlot& s) {
     s.broken = false;
     BodySlot* b = nullptr;
     if (!s.mover) {
-        auto it = bodyByObj.find(s.obj);
-        if (it != bodyByObj.end()) b = it->second;
+        b = bodyOf(s.obj);
     }
     if (b && !s.trigger) {
         s.shape = makeShape(s, true);
@@ -94,6 +93,13 @@ void PhysicsWorld::Impl::rebindObject(const GameObject* o) {
         auto* c = dynamic_cast<Collider*>(comp.get());
         if (c && c->slot_ && !c->slot_->dead) markBind(*c->slot_);
     }
+}
+
+BodySlot* PhysicsWorld::Impl::bodyOf(const GameObject* o) {
+    for (const auto& comp : o->components())
+        if (auto* rb = dynamic_cast<RigidBody*>(comp.get()))
+            if (rb->slot_ && !rb->slot_->dead) return rb->slot_;
+    return nullptr;
 }
 
 void PhysicsWorld::Impl::markBind(ColliderSlot& s) {
@@ -266,14 +272,12 @@ void PhysicsWorld::Impl::tryJoint(JointSlot& js) {
     if (js.c || js.dead) return;
     ConeTwistJoint& j = *js.j;
     GameObject* o = j.gameObject();
-    auto ia = bodyByObj.find(o);
-    if (ia == bodyByObj.end() || !ia->second->inWorld) return;
-    BodySlot* a = ia->second;
+    BodySlot* a = bodyOf(o);
+    if (!a || !a->inWorld) return;
     BodySlot* b = nullptr;
     if (RigidBody* other = j.connectedBody.get()) {
-        auto ib = bodyByObj.find(other->gameObject());
-        if (ib == bodyByObj.end() || !ib->second->inWorld || ib->second == a) return;
-        b = ib->second;
+        b = bodyOf(other->gameObject());
+        if (!b || !b->inWorld || b == a) return;
     }
     Vec3 anchorW = o->TransformPoint(j.anchor);
     Vec3 ax = (o->rotation() * j.axis).normalized();

@@ -161,7 +161,6 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderSlot>> colliders;  // registration order
     std::vector<std::unique_ptr<BodySlot>> bodies;          // parents before children
     std::vector<std::unique_ptr<JointSlot>> joints;
-    std::unordered_map<const GameObject*, BodySlot*> bodyByObj;
     std::vector<std::unique_ptr<ColliderSlot>> deadColliders;
     std::vector<std::unique_ptr<BodySlot>> deadBodies;
     // Slots removed since the last compaction: they stay in place (marked dead) until the next
@@ -216,6 +215,9 @@ struct PhysicsWorld::Impl {
     void detach(ColliderSlot& s);
     void attach(ColliderSlot& s);
     void rebindObject(const GameObject* o);
+    // The body simulated for an object (its first enabled RigidBody), found among its few
+    // components rather than kept in a map that every spawn and removal would touch.
+    static BodySlot* bodyOf(const GameObject* o);
     void markBind(ColliderSlot& s);
     void markShape(BodySlot& b);
 
