@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "heap_count_fixture.h"
+#include "physics_fixture.h"
+#include "platform/physics/CapsuleCollider.h"
+
+namespace bl::test {
+
+// Counts contact hooks without writing anything (a log line would allocate).
+class HookCounter : public Component {
+public:
+    int enters = 0, exits = 0, hits = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+    void OnTriggerExit(Collider&) override { ++exits; }
+    void OnCollision(const Collision&) override { ++hits; }
+    BL_COMPONENT(HookCounter)
+};
+
+void HookCounter::Describe(TypeBuilder<HookCounter>&) {}
+BL_REGISTER(HookCounter)
+
+namespace {
+
+// A busy steady scene stepped directly: awake bodies resting in contact, a kinematic body and
+// a moved static collider sweeping through a trigger, and a mover walking back and forth
+// through it, so that pairs start and stop every period. After a warm-up period, the steps,
+// the moves and the hooks they deliver allocate nothing.
+TEST(PhysicsCosts, SteadyStepsAllocateNothing) {
+    PhysicsScene s;
+    s.ground();
+    for (int i = 0; i < 12; ++i) {
+        GameObject* c = s.cube("Cube" + std::to_string(i), {static_cast<float>(i % 4) * 1.2f, 0.5f, static_cast<float>(i / 4) * 1.2f + 10});
+        c->GetComponent<RigidBody>()->neverSleep = true;  // contacts with the ground every step
+    }
+    GameObject* gate = s.box("Gate", {0, 1, 0}, {2, 2, 2}, true);
+    auto* counter = s.add<HookCounter>(gate);
+    GameObject* paddle = s.box("Paddle", {-6, 1, 0}, {0.5f, 0.5f, 0.5f});
+    s.add<RigidBody>(paddle)->isKinematic = true;
+    GameObject* slider = s.box("Slider", {6, 1, 0}, {0.5f, 0.5f, 0.5f});
+    GameObject* walker = s.mover("Walker", {-6, 0, 0});
+    auto* mover = walker->GetComponent<CapsuleMover>();
+    PhysicsWorld& w = s.world();
+    w.Raycast({0, 10, 0}, {0, -1, 0}, 20);  // takes the scene in
+
+    constexpr int kPeriod = 120;
+    int frame = 0;
+    auto step = [&] {
+        const float t = static_cast<float>(frame % kPeriod) / kPeriod;  // 0..1, there and back
+        const float x = (t < 0.5f ? t * 4 - 1 : 3 - t * 4) * 6;
+        paddle->localPosition = {x, 1, 0};
+        slider->localPosition = {-x, 1, 0};
+        mover->Move({(t < 0.5f ? 1.0f : -1.0f) * 0.2f, -0.1f, 0});
+        w.FixedStep(s.eng, 0.02f);
+        ++frame;
+    };
+    for (int i = 0; i < 2 * kPeriod; ++i) step();
+    const int entersBefore = counter->enters, exitsBefore = counter->exits;
+    long allocations = 0;
+    {
+        HeapCount count;
+        for (int i = 0; i < 2 * kPeriod; ++i) step();
+        allocations = count.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    // The counted steps did the work: pairs started and ended in them.
+    EXPECT_GE(counter->enters - entersBefore, 4);
+    EXPECT_GE(counter->exits - exitsBefore, 4);
+    EXPECT_GT(w.touchingPairs(), 12u);
+}
+
+// Colliders of the same kind and size share their Bullet shape; one changing its size or
+// being of another kind (a capsule along another axis) must not change what the others are.
+TEST(PhysicsCosts, EqualCollidersShareShapesWithoutChangingEachOther) {
+    PhysicsScene s;
+    GameObject* a = s.box("A", {0, 0, 0}, {1, 1, 1});
+    GameObject* b = s.box("B", {10, 0, 0}, {1, 1, 1});
+    GameObject* standing = s.eng.CreateObject("Standing");
+    standing->localPosition = {20, 0, 0};
+    s.add<CapsuleCollider>(standing);
+    GameObject* lying = s.eng.CreateObject("Lying");
+    lying->localPosition = {30, 0, 0};
+    auto* along = s.add<CapsuleCollider>(lying);
+    along->direction = 0;  // along x, otherwise the same as the standing one
+    PhysicsWorld& w = s.world();
+    auto topAt = [&w](float x) {
+        RaycastHit hit;
+        return w.Raycast({x, 10, 0}, {0, -1, 0}, 20, &hit) ? hit.point.y : -100.0f;
+    };
+    EXPECT_NEAR(topAt(0), 0.5f, 1e-3f);
+    EXPECT_NEAR(topAt(10), 0.5f, 1e-3f);
+    EXPECT_NEAR(topAt(20), 1.0f, 1e-3f);  // height 2 standing up
+    EXPECT_NEAR(topAt(30), 0.5f, 1e-3f);  // radius 0.5 lying down
+    a->GetComponent<BoxCollider>()->size = {3, 3, 3};
+    s.run(1);
+    EXPECT_NEAR(topAt(0), 1.5f, 1e-3f);
+    EXPECT_NEAR(topAt(10), 0.5f, 1e-3f);  // its twin is as it was
+    b->GetComponent<BoxCollider>()->size = {3, 3, 3};  // now the same as A again
+    a->GetComponent<BoxCollider>()->size = {1, 1, 1};
+    s.run(1);
+    EXPECT_NEAR(topAt(0), 0.5f, 1e-3f);
+    EXPECT_NEAR(topAt(10), 1.5f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace bl::test
