@@ -22,9 +22,10 @@ BL_REGISTER(HookCounter)
 namespace {
 
 // A busy steady scene stepped directly: awake bodies resting in contact, a kinematic body and
-// a moved static collider sweeping through a trigger, and a mover walking back and forth
-// through it, so that pairs start and stop every period. After a warm-up period, the steps,
-// the moves and the hooks they deliver allocate nothing.
+// a moved static collider sweeping through a trigger, a mover walking back and forth through
+// it (so that pairs start and stop every period), and a static box and a body's box resized
+// at every step. After a warm-up period, the steps, the moves, the resizing and the hooks they
+// deliver allocate nothing, and the resized boxes have the size they were given.
 TEST(PhysicsCosts, SteadyStepsAllocateNothing) {
     PhysicsScene s;
     s.ground();
@@ -38,6 +39,9 @@ TEST(PhysicsCosts, SteadyStepsAllocateNothing) {
     s.add<RigidBody>(paddle)->isKinematic = true;
     GameObject* slider = s.box("Slider", {6, 1, 0}, {0.5f, 0.5f, 0.5f});
     GameObject* walker = s.mover("Walker", {-6, 0, 0});
+    auto* pulse = s.box("Pulse", {20, 1, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+    GameObject* swell = s.cube("Swell", {30, 0.5f, 0});
+    auto* swellBox = swell->GetComponent<BoxCollider>();
     auto* mover = walker->GetComponent<CapsuleMover>();
     PhysicsWorld& w = s.world();
     w.Raycast({0, 10, 0}, {0, -1, 0}, 20);  // takes the scene in
@@ -49,6 +53,9 @@ TEST(PhysicsCosts, SteadyStepsAllocateNothing) {
         const float x = (t < 0.5f ? t * 4 - 1 : 3 - t * 4) * 6;
         paddle->localPosition = {x, 1, 0};
         slider->localPosition = {-x, 1, 0};
+        const float size = 1.0f + 0.002f * static_cast<float>(frame);  // never the same twice
+        pulse->size = {size, size, size};
+        swellBox->size = {size, 1, size};
         mover->Move({(t < 0.5f ? 1.0f : -1.0f) * 0.2f, -0.1f, 0});
         w.FixedStep(s.eng, 0.02f);
         ++frame;
@@ -66,6 +73,12 @@ TEST(PhysicsCosts, SteadyStepsAllocateNothing) {
     EXPECT_GE(counter->enters - entersBefore, 4);
     EXPECT_GE(counter->exits - exitsBefore, 4);
     EXPECT_GT(w.touchingPairs(), 12u);
+    const float last = 1.0f + 0.002f * static_cast<float>(frame - 1);
+    RaycastHit hit;
+    ASSERT_TRUE(w.Raycast({20, 10, 0}, {0, -1, 0}, 20, &hit));
+    EXPECT_NEAR(hit.point.y, 1 + last / 2, 1e-3f);
+    ASSERT_TRUE(w.Raycast({30 + last / 2 - 0.05f, 10, 0}, {0, -1, 0}, 20, &hit));
+    EXPECT_EQ(hit.gameObject, swell);
 }
 
 // Colliders of the same kind and size share their Bullet shape; one changing its size or

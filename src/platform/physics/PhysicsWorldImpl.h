@@ -57,6 +57,7 @@ struct ColliderSlot {
     enum class Rep { None, Standalone, InBody } rep = Rep::None;
     std::unique_ptr<btCollisionObject> co;      // standalone representation
     std::shared_ptr<btCollisionShape> shape;    // its shape (standalone, or a child of its body)
+    bool privateShape = false;  // out of the shared shapes: resized in place (see reshapeInPlace)
     std::shared_ptr<MeshEntry> meshEntry;
     ColliderShape desc;
     Vec3 centerField;
@@ -202,6 +203,7 @@ struct PhysicsWorld::Impl {
     std::shared_ptr<btCollisionShape> makeShape(ColliderSlot& s, bool onBody);
     template <class Make>
     std::shared_ptr<btCollisionShape> sharedShape(const ShapeKey& key, Make&& make);
+    bool reshapeInPlace(ColliderSlot& s, const ColliderShape& before);
     std::unique_ptr<btCollisionShape> makeMeshShape(ColliderSlot& s, bool onBody);
 
     // ------------------------------------------------------------------ transforms (sync)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "platform/GameObject.h"
 #include "platform/physics/CapsuleMover.h"
@@ -32,7 +33,109 @@ ShapeKey KeyOf(int kind, float a, float b = 0, float c = 0) {
 
 enum SharedKind { kBoxShape, kSphereShape, kCapsuleX, kCapsuleY, kCapsuleZ };
 
+// What a primitive shape is built from, for a collider's description.
+struct Primitive {
+    int kind = kBoxShape;
+    Vec3 h;  // box half extents
+    float r = 0, cyl = 0;
+    ShapeKey key;
+};
+
+bool PrimitiveOf(const ColliderSlot& s, const ColliderShape& d, Primitive& p) {
+    switch (d.kind) {
+        case ColliderShape::Kind::Box:
+            p.kind = kBoxShape;
+            p.h = {std::max(d.halfExtents.x, kMinExtent), std::max(d.halfExtents.y, kMinExtent),
+                   std::max(d.halfExtents.z, kMinExtent)};
+            p.key = KeyOf(p.kind, p.h.x, p.h.y, p.h.z);
+            return true;
+        case ColliderShape::Kind::Sphere:
+            p.kind = kSphereShape;
+            p.r = std::max(d.radius, kMinExtent);
+            p.key = KeyOf(p.kind, p.r);
+            return true;
+        case ColliderShape::Kind::Capsule:
+            p.kind = d.axis == 0 ? kCapsuleX : d.axis == 2 ? kCapsuleZ : kCapsuleY;
+            p.r = std::max(d.radius, kMinExtent);
+            p.cyl = std::max(d.height - 2.0f * p.r, 0.0f);
+            if (s.mover) {
+                // The pair-finding capsule is a little larger than the moving one, so that a
+                // mover resting against something counts as touching it.
+                float grow = 2.0f * std::max(0.0f, static_cast<const CapsuleMover*>(s.c)->skinWidth);
+                p.r += grow;
+            }
+            p.key = KeyOf(p.kind, p.r, p.cyl);
+            return true;
+        case ColliderShape::Kind::Mesh: return false;
+    }
+    return false;
+}
+
+// Builds the primitive at `at` (fresh storage, or that of a destroyed shape of the same class).
+btCollisionShape* BuildAt(void* at, const Primitive& p) {
+    switch (p.kind) {
+        case kBoxShape: {
+            auto* box = ::new (at) btBoxShape(bt(p.h));
+            box->setMargin(std::min(0.04f, 0.2f * std::min({p.h.x, p.h.y, p.h.z})));
+            return box;
+        }
+        case kSphereShape: return ::new (at) btSphereShape(p.r);
+        case kCapsuleX: return ::new (at) btCapsuleShapeX(p.r, p.cyl);
+        case kCapsuleZ: return ::new (at) btCapsuleShapeZ(p.r, p.cyl);
+        default: return ::new (at) btCapsuleShape(p.r, p.cyl);
+    }
+}
+
+size_t SizeOf(const Primitive& p) {
+    switch (p.kind) {
+        case kBoxShape: return sizeof(btBoxShape);
+        case kSphereShape: return sizeof(btSphereShape);
+        case kCapsuleX: return sizeof(btCapsuleShapeX);
+        case kCapsuleZ: return sizeof(btCapsuleShapeZ);
+        default: return sizeof(btCapsuleShape);
+    }
+}
+
+// Whether `shape` is of the class the primitive is built as.
+bool SameClass(const btCollisionShape& shape, const Primitive& p) {
+    switch (p.kind) {
+        case kBoxShape: return shape.getShapeType() == BOX_SHAPE_PROXYTYPE;
+        case kSphereShape: return shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+        default:
+            return shape.getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+                   static_cast<const btCapsuleShape&>(shape).getUpAxis() == p.kind - kCapsuleX;
+    }
+}
+
+// The primitive as a shape of its own (with Bullet's aligned allocation, as `new` would).
+std::unique_ptr<btCollisionShape> Build(const Primitive& p) {
+    void* mem = btAlignedAlloc(SizeOf(p), 16);
+    return std::unique_ptr<btCollisionShape>(BuildAt(mem, p));
+}
+
 }  // namespace
+
+// A collider whose size keeps changing (a pulsing trigger, a scaled object) would take a new
+// shape at every change. When nothing else holds its shape, it leaves the shared shapes for
+// good and is rebuilt where it is, to the same bits as a new one: no allocation per change.
+bool PhysicsWorld::Impl::reshapeInPlace(ColliderSlot& s, const ColliderShape& before) {
+    Primitive now;
+    if (!s.shape || s.shape.use_count() != 1 || !PrimitiveOf(s, s.desc, now) || !SameClass(*s.shape, now)) return false;
+    if (!s.privateShape) {
+        Primitive was;
+        auto it = PrimitiveOf(s, before, was) ? shapeCache.find(was.key) : shapeCache.end();
+        if (it == shapeCache.end() || it->second.lock() != s.shape)
+            for (it = shapeCache.begin(); it != shapeCache.end(); ++it)
+                if (it->second.lock() == s.shape) break;
+        if (it != shapeCache.end()) shapeCache.erase(it);
+        s.privateShape = true;
+    }
+    btCollisionShape* shape = s.shape.get();
+    void* at = dynamic_cast<void*>(shape);
+    shape->~btCollisionShape();
+    BuildAt(at, now);
+    return true;
+}
 
 // The shape in use for `key`, or a new one from `make` (a primitive shape is never changed
 // after it is built, so colliders of the same kind and size can share it).
@@ -51,39 +154,10 @@ std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::sharedShape(const ShapeKey
 
 std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::makeShape(ColliderSlot& s, bool onBody) {
     s.meshEntry.reset();
-    const ColliderShape& d = s.desc;
-    switch (d.kind) {
-        case ColliderShape::Kind::Box: {
-            Vec3 h{std::max(d.halfExtents.x, kMinExtent), std::max(d.halfExtents.y, kMinExtent),
-                   std::max(d.halfExtents.z, kMinExtent)};
-            return sharedShape(KeyOf(kBoxShape, h.x, h.y, h.z), [h] {
-                auto box = std::make_unique<btBoxShape>(bt(h));
-                box->setMargin(std::min(0.04f, 0.2f * std::min({h.x, h.y, h.z})));
-                return box;
-            });
-        }
-        case ColliderShape::Kind::Sphere: {
-            float r = std::max(d.radius, kMinExtent);
-            return sharedShape(KeyOf(kSphereShape, r), [r] { return std::make_unique<btSphereShape>(r); });
-        }
-        case ColliderShape::Kind::Capsule: {
-            float r = std::max(d.radius, kMinExtent);
-            float cyl = std::max(d.height - 2.0f * r, 0.0f);
-            if (s.mover) {
-                // The pair-finding capsule is a little larger than the moving one, so that a
-                // mover resting against something counts as touching it.
-                float grow = 2.0f * std::max(0.0f, static_cast<CapsuleMover*>(s.c)->skinWidth);
-                r += grow;
-            }
-            if (d.axis == 0)
-                return sharedShape(KeyOf(kCapsuleX, r, cyl), [r, cyl] { return std::make_unique<btCapsuleShapeX>(r, cyl); });
-            if (d.axis == 2)
-                return sharedShape(KeyOf(kCapsuleZ, r, cyl), [r, cyl] { return std::make_unique<btCapsuleShapeZ>(r, cyl); });
-            return sharedShape(KeyOf(kCapsuleY, r, cyl), [r, cyl] { return std::make_unique<btCapsuleShape>(r, cyl); });
-        }
-        case ColliderShape::Kind::Mesh: return makeMeshShape(s, onBody);
-    }
-    return nullptr;
+    s.privateShape = false;
+    Primitive p;
+    if (PrimitiveOf(s, s.desc, p)) return sharedShape(p.key, [&p] { return Build(p); });
+    return makeMeshShape(s, onBody);
 }
 
 std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::makeMeshShape(ColliderSlot& s, bool onBody) {

@@ -130,6 +130,7 @@ void PhysicsWorld::Impl::sync() {
         }
     }
     flush();
+    retired.clear();  // shapes swapped out by a resize, also when nothing else needed a flush
     for (auto& bp : bodies) {
         BodySlot& b = *bp;
         if (!b.inWorld) continue;
@@ -165,11 +166,17 @@ void PhysicsWorld::Impl::sync() {
 void PhysicsWorld::Impl::reshape(ColliderSlot& s, const ColliderShape& d) {
     bool onBody = s.rep == ColliderSlot::Rep::InBody;
     int oldType = s.shape ? s.shape->getShapeType() : -1;
+    const ColliderShape before = s.desc;
     s.desc = d;
     s.centerField = s.c->center;
     s.broken = false;
-    auto fresh = makeShape(s, onBody);
     bool soleSolid = onBody && s.body->solids.size() == 1 && s.body->solids[0] == &s;
+    std::shared_ptr<btCollisionShape> fresh;
+    if ((!onBody || soleSolid) && reshapeInPlace(s, before)) {
+        fresh = s.shape;  // the same shape, resized: put back below as a swapped one would be
+    } else {
+        fresh = makeShape(s, onBody);
+    }
     if (!fresh || oldType != fresh->getShapeType() || (onBody && !soleSolid)) {
         // A different kind of shape (or part of a compound): rebuild the representation.
         if (s.shape) retired.push_back(std::move(s.shape));
@@ -209,7 +216,7 @@ void PhysicsWorld::Impl::reshape(ColliderSlot& s, const ColliderShape& d) {
         s.co->setWorldTransform(standaloneTransform(s));
         world.updateSingleAabb(s.co.get());
     }
-    retired.push_back(std::move(old));
+    if (old != s.shape) retired.push_back(std::move(old));
 }
 
 void PhysicsWorld::Impl::writeBack() {
