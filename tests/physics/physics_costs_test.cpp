@@ -23,8 +23,8 @@ namespace {
 
 // A busy steady scene stepped directly: awake bodies resting in contact, a kinematic body and
 // a moved static collider sweeping through a trigger, a mover walking back and forth through
-// it (so that pairs start and stop every period), and a static box and a body's box resized
-// at every step. After a warm-up period, the steps, the moves, the resizing and the hooks they
+// it (so that pairs start and stop every period), and static boxes (two of them alike) and a
+// body's box resized at every step. After a warm-up period, the steps, the moves, the resizing and the hooks they
 // deliver allocate nothing, and the resized boxes have the size they were given.
 TEST(PhysicsCosts, SteadyStepsAllocateNothing) {
     PhysicsScene s;
@@ -40,6 +40,7 @@ TEST(PhysicsCosts, SteadyStepsAllocateNothing) {
     GameObject* slider = s.box("Slider", {6, 1, 0}, {0.5f, 0.5f, 0.5f});
     GameObject* walker = s.mover("Walker", {-6, 0, 0});
     auto* pulse = s.box("Pulse", {20, 1, 0}, {1, 1, 1})->GetComponent<BoxCollider>();
+    auto* twin = s.box("PulseTwin", {24, 1, 0}, {1, 1, 1})->GetComponent<BoxCollider>();  // resized alike
     GameObject* swell = s.cube("Swell", {30, 0.5f, 0});
     auto* swellBox = swell->GetComponent<BoxCollider>();
     auto* mover = walker->GetComponent<CapsuleMover>();
@@ -55,6 +56,7 @@ TEST(PhysicsCosts, SteadyStepsAllocateNothing) {
         slider->localPosition = {-x, 1, 0};
         const float size = 1.0f + 0.002f * static_cast<float>(frame);  // never the same twice
         pulse->size = {size, size, size};
+        twin->size = {size, size, size};
         swellBox->size = {size, 1, size};
         mover->Move({(t < 0.5f ? 1.0f : -1.0f) * 0.2f, -0.1f, 0});
         w.FixedStep(s.eng, 0.02f);
@@ -76,6 +78,8 @@ TEST(PhysicsCosts, SteadyStepsAllocateNothing) {
     const float last = 1.0f + 0.002f * static_cast<float>(frame - 1);
     RaycastHit hit;
     ASSERT_TRUE(w.Raycast({20, 10, 0}, {0, -1, 0}, 20, &hit));
+    EXPECT_NEAR(hit.point.y, 1 + last / 2, 1e-3f);
+    ASSERT_TRUE(w.Raycast({24, 10, 0}, {0, -1, 0}, 20, &hit));
     EXPECT_NEAR(hit.point.y, 1 + last / 2, 1e-3f);
     ASSERT_TRUE(w.Raycast({30 + last / 2 - 0.05f, 10, 0}, {0, -1, 0}, 20, &hit));
     EXPECT_EQ(hit.gameObject, swell);

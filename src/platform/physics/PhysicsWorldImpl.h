@@ -204,6 +204,7 @@ struct PhysicsWorld::Impl {
     template <class Make>
     std::shared_ptr<btCollisionShape> sharedShape(const ShapeKey& key, Make&& make);
     bool reshapeInPlace(ColliderSlot& s, const ColliderShape& before);
+    std::shared_ptr<btCollisionShape> makeResizedShape(ColliderSlot& s, bool onBody);
     std::unique_ptr<btCollisionShape> makeMeshShape(ColliderSlot& s, bool onBody);
 
     // ------------------------------------------------------------------ transforms (sync)

@@ -118,6 +118,7 @@ std::unique_ptr<btCollisionShape> Build(const Primitive& p) {
 // A collider whose size keeps changing (a pulsing trigger, a scaled object) would take a new
 // shape at every change. When nothing else holds its shape, it leaves the shared shapes for
 // good and is rebuilt where it is, to the same bits as a new one: no allocation per change.
+// (When others hold it, the collider gets a shape of its own, resized in place from then on.)
 bool PhysicsWorld::Impl::reshapeInPlace(ColliderSlot& s, const ColliderShape& before) {
     Primitive now;
     if (!s.shape || s.shape.use_count() != 1 || !PrimitiveOf(s, s.desc, now) || !SameClass(*s.shape, now)) return false;
@@ -150,6 +151,16 @@ std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::sharedShape(const ShapeKey
         shapeCacheSweepAt = std::max<size_t>(64, 2 * shapeCache.size());
     }
     return shape;
+}
+
+// The shape of a collider that was resized while others shared its shape: one of its own, so
+// that its next resizes happen in place.
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::makeResizedShape(ColliderSlot& s, bool onBody) {
+    Primitive p;
+    if (!PrimitiveOf(s, s.desc, p)) return makeShape(s, onBody);
+    s.meshEntry.reset();
+    s.privateShape = true;
+    return std::shared_ptr<btCollisionShape>(Build(p).release());
 }
 
 std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::makeShape(ColliderSlot& s, bool onBody) {

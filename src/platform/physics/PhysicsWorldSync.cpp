@@ -175,7 +175,7 @@ void PhysicsWorld::Impl::reshape(ColliderSlot& s, const ColliderShape& d) {
     if ((!onBody || soleSolid) && reshapeInPlace(s, before)) {
         fresh = s.shape;  // the same shape, resized: put back below as a swapped one would be
     } else {
-        fresh = makeShape(s, onBody);
+        fresh = s.shape ? makeResizedShape(s, onBody) : makeShape(s, onBody);
     }
     if (!fresh || oldType != fresh->getShapeType() || (onBody && !soleSolid)) {
         // A different kind of shape (or part of a compound): rebuild the representation.
