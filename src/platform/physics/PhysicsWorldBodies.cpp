@@ -66,6 +66,7 @@ void PhysicsWorld::Impl::attach(ColliderSlot& s) {
     s.trigger = !s.mover && s.c->isTrigger;
     s.layer = s.obj->layer;
     s.broken = false;
+    s.resizes = 0;
     BodySlot* b = nullptr;
     if (!s.mover) {
         b = bodyOf(s.obj);

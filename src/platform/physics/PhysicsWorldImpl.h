@@ -58,6 +58,7 @@ struct ColliderSlot {
     std::unique_ptr<btCollisionObject> co;      // standalone representation
     std::shared_ptr<btCollisionShape> shape;    // its shape (standalone, or a child of its body)
     bool privateShape = false;  // out of the shared shapes: resized in place (see reshapeInPlace)
+    uint8_t resizes = 0;        // since it was bound (counted up to 2)
     std::shared_ptr<MeshEntry> meshEntry;
     ColliderShape desc;
     Vec3 centerField;

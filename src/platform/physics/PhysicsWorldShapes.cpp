@@ -118,7 +118,7 @@ std::unique_ptr<btCollisionShape> Build(const Primitive& p) {
 // A collider whose size keeps changing (a pulsing trigger, a scaled object) would take a new
 // shape at every change. When nothing else holds its shape, it leaves the shared shapes for
 // good and is rebuilt where it is, to the same bits as a new one: no allocation per change.
-// (When others hold it, the collider gets a shape of its own, resized in place from then on.)
+// (When others hold it and it is resized a second time, it gets a shape of its own.)
 bool PhysicsWorld::Impl::reshapeInPlace(ColliderSlot& s, const ColliderShape& before) {
     Primitive now;
     if (!s.shape || s.shape.use_count() != 1 || !PrimitiveOf(s, s.desc, now) || !SameClass(*s.shape, now)) return false;

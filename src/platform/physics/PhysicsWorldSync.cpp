@@ -175,7 +175,10 @@ void PhysicsWorld::Impl::reshape(ColliderSlot& s, const ColliderShape& d) {
     if ((!onBody || soleSolid) && reshapeInPlace(s, before)) {
         fresh = s.shape;  // the same shape, resized: put back below as a swapped one would be
     } else {
-        fresh = s.shape ? makeResizedShape(s, onBody) : makeShape(s, onBody);
+        // Resized once (a size set after it was made): shared at its new size like any other.
+        // Resized again while still shared (resized in step with others): a shape of its own.
+        if (s.resizes < 2) ++s.resizes;
+        fresh = s.shape && s.resizes > 1 ? makeResizedShape(s, onBody) : makeShape(s, onBody);
     }
     if (!fresh || oldType != fresh->getShapeType() || (onBody && !soleSolid)) {
         // A different kind of shape (or part of a compound): rebuild the representation.
