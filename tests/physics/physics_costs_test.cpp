@@ -118,5 +118,36 @@ TEST(PhysicsCosts, EqualCollidersShareShapesWithoutChangingEachOther) {
     EXPECT_NEAR(topAt(10), 1.5f, 1e-3f);
 }
 
+// Removed colliders' and bodies' slots are used again for new ones: a new collider starts as
+// new, whatever its slot's last user was (here a static collider that had been moved, which
+// from then on met other static colliders, and a body that had been switched to kinematic).
+TEST(PhysicsCosts, ASlotUsedAgainStartsAsNew) {
+    PhysicsScene s;
+    s.ground();
+    std::vector<GameObject*> old;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* moved = s.box("Moved" + std::to_string(i), {50.0f + 3 * i, 1, 0}, {1, 1, 1});
+        GameObject* kin = s.cube("Kinematic" + std::to_string(i), {50.0f + 3 * i, 1, 10});
+        kin->GetComponent<RigidBody>()->isKinematic = true;
+        old.push_back(moved);
+        old.push_back(kin);
+    }
+    s.run(2);
+    for (GameObject* o : old) o->localPosition.y += 1;  // the boxes become moving colliders
+    s.run(2);
+    for (GameObject* o : old) s.eng.Destroy(o);
+    s.run(3);  // removed, then their slots freed for new ones
+    // Two never-moved static colliders overlapping: they never meet. A dynamic cube dropped on
+    // the ground: it falls and is pushed, as a dynamic body does.
+    GameObject* wall = s.box("Wall", {0, 1, 0}, {2, 2, 2});
+    GameObject* gate = s.box("Gate", {0.5f, 1, 0}, {2, 2, 2}, true);
+    auto* gateHooks = s.add<HookCounter>(gate);
+    auto* wallHooks = s.add<HookCounter>(wall);
+    GameObject* cube = s.cube("Cube", {10, 3, 0});
+    s.run(60);
+    EXPECT_EQ(gateHooks->enters + wallHooks->enters, 0);
+    EXPECT_NEAR(cube->position().y, 0.5f, 0.05f);
+}
+
 }  // namespace
 }  // namespace bl::test

@@ -127,7 +127,7 @@ size_t PhysicsWorld::touchingPairs() const { return impl_->previous.size(); }
 void PhysicsWorld::addCollider(Collider& c) {
     Impl& w = *impl_;
     if (c.slot_) return;
-    auto s = std::make_unique<ColliderSlot>();
+    auto s = w.newColliderSlot();
     s->c = &c;
     s->obj = c.gameObject();
     s->id = ++w.nextId;
@@ -158,7 +158,7 @@ void PhysicsWorld::addBody(RigidBody& r) {
         r.world_ = this;
         return;
     }
-    auto b = std::make_unique<BodySlot>();
+    auto b = w.newBodySlot();
     b->rb = &r;
     b->obj = o;
     b->id = ++w.nextId;

@@ -103,6 +103,41 @@ BodySlot* PhysicsWorld::Impl::bodyOf(const GameObject* o) {
     return nullptr;
 }
 
+std::unique_ptr<ColliderSlot> PhysicsWorld::Impl::newColliderSlot() {
+    if (spareColliders.empty()) return std::make_unique<ColliderSlot>();
+    std::unique_ptr<ColliderSlot> s = std::move(spareColliders.back());
+    spareColliders.pop_back();
+    return s;
+}
+
+std::unique_ptr<BodySlot> PhysicsWorld::Impl::newBodySlot() {
+    if (spareBodies.empty()) return std::make_unique<BodySlot>();
+    std::unique_ptr<BodySlot> b = std::move(spareBodies.back());
+    spareBodies.pop_back();
+    return b;
+}
+
+// A slot goes back as new: every field at its default (its Bullet objects let go of).
+void PhysicsWorld::Impl::recycle(std::unique_ptr<ColliderSlot> s) {
+    if (s->co) world.removeCollisionObject(s->co.get());  // a removed slot has none; be sure
+    if (spareColliders.size() >= kSpareSlots) return;
+    *s = ColliderSlot{};
+    spareColliders.push_back(std::move(s));
+}
+
+void PhysicsWorld::Impl::recycle(std::unique_ptr<BodySlot> b) {
+    if (b->inWorld) world.removeRigidBody(b->body.get());  // a removed slot is out; be sure
+    if (spareBodies.size() >= kSpareSlots) return;
+    // Its lists keep their storage, emptied.
+    std::vector<ColliderSlot*> solids = std::move(b->solids), riders = std::move(b->riders);
+    solids.clear();
+    riders.clear();
+    *b = BodySlot{};
+    b->solids = std::move(solids);
+    b->riders = std::move(riders);
+    spareBodies.push_back(std::move(b));
+}
+
 void PhysicsWorld::Impl::markBind(ColliderSlot& s) {
     dirty = true;
     if (s.needsBind) return;

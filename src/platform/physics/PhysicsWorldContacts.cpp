@@ -175,7 +175,9 @@ void PhysicsWorld::Impl::contacts() {
         }
     delivering = false;
     deadBodies.clear();
-    toFree.clear();  // the slots removed before this step, kept alive through the delivery
+    // The slots removed before this step, kept alive through the delivery.
+    for (auto& s : toFree) recycle(std::move(s));
+    toFree.clear();
 }
 
 }  // namespace bl

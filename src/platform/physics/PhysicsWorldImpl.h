@@ -182,6 +182,11 @@ struct PhysicsWorld::Impl {
     // so it costs what changed rather than what exists.
     std::vector<ColliderSlot*> toBind;
     std::vector<BodySlot*> toBuild;
+    // Slots of removed colliders and bodies, reset and kept for the next ones (up to a limit),
+    // so that a burst spawned again or an object switched on again takes no new slot.
+    static constexpr size_t kSpareSlots = 4096;
+    std::vector<std::unique_ptr<ColliderSlot>> spareColliders;
+    std::vector<std::unique_ptr<BodySlot>> spareBodies;
     uint32_t nextId = 0;
     uint64_t steps = 0;
     bool dirty = false;
@@ -224,6 +229,10 @@ struct PhysicsWorld::Impl {
     static BodySlot* bodyOf(const GameObject* o);
     void markBind(ColliderSlot& s);
     void markShape(BodySlot& b);
+    std::unique_ptr<ColliderSlot> newColliderSlot();
+    std::unique_ptr<BodySlot> newBodySlot();
+    void recycle(std::unique_ptr<ColliderSlot> s);
+    void recycle(std::unique_ptr<BodySlot> b);
 
     // ------------------------------------------------------------------ bodies and joints
 

@@ -46,7 +46,7 @@ void PhysicsWorld::Impl::compactSlots() {
         toBuild.erase(std::remove_if(toBuild.begin(), toBuild.end(), isDead), toBuild.end());
         size_t w = 0;
         for (size_t r = 0; r < bodies.size(); ++r) {
-            if (bodies[r]->dead) bodies[r].reset();  // nothing refers to a removed body any more
+            if (bodies[r]->dead) recycle(std::move(bodies[r]));  // nothing refers to it any more
             else if (w++ != r) bodies[w - 1] = std::move(bodies[r]);
         }
         bodies.resize(w);
