@@ -11,6 +11,8 @@
 // medians are printed.
 //
 //   peer_bench [--rounds N] [--json]        (pin it: taskset -c 2 peer_bench)
+//   peer_bench --profile-spawn N            our spawn and removal only, N times in one world
+//                                           (for a profiler)
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -221,16 +223,32 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = 5;
+    int rounds = 5, profileSpawn = 0;
     bool json = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--json") json = true;
+        else if (a == "--profile-spawn" && i + 1 < argc) profileSpawn = std::max(1, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: peer_bench [--rounds N] [--json]\n");
+            std::fprintf(stderr, "usage: peer_bench [--rounds N] [--json] | --profile-spawn N\n");
             return 2;
         }
+    }
+    if (profileSpawn > 0) {
+        std::vector<double> spawn, removal;
+        Ours w;  // one world throughout, so that a profile shows spawn and removal alone
+        for (int r = 0; r < profileSpawn; ++r) {
+            auto a = Clock::now();
+            w.spawn(false);
+            auto b = Clock::now();
+            w.removeAll();
+            spawn.push_back(Ms(a, b));
+            removal.push_back(Ms(b, Clock::now()));
+            w.step();  // lets go of what the removal left for after the next step
+        }
+        std::printf("ours: spawn %.4f ms, removal %.4f ms (medians of %d)\n", Median(spawn), Median(removal), profileSpawn);
+        return 0;
     }
     struct Series {
         std::vector<double> spawn, step, removal;

@@ -234,6 +234,8 @@ private:
     void dropStaleLookups();
     void queueStart(Component* c);
     std::unique_ptr<GameObject> detachRoot(GameObject* o);
+    void addRoot(std::unique_ptr<GameObject> o);
+    void closeHierarchyHoles();
     std::unique_ptr<GameObject> cloneDetached(const GameObject* original);
     friend class GameObject;
 
@@ -249,7 +251,11 @@ private:
     bool inFixedStep_ = false;
     uint64_t serialCounter_ = 0;
 
+    // Roots in creation order; a removed root leaves a hole (null) there, and the holes of the
+    // roots and of every parent that lost a child are closed at compaction.
     std::vector<std::unique_ptr<GameObject>> roots_;
+    size_t rootHoles_ = 0;
+    std::vector<GameObject*> holeyParents_;
     std::vector<GameObject*> all_;    // creation order; nulls are compacted at the end of the frame
     std::vector<Component*> comps_;   // creation order; nulls are compacted at the end of the frame
     bool needsCompact_ = false;

@@ -62,7 +62,11 @@ void Engine::registerTree(GameObject* o) {
         comps_.push_back(c.get());
         indexComponent(c.get());
     }
-    for (auto& ch : o->children_) registerTree(ch.get());
+    const auto& kids = o->children();
+    for (size_t i = 0; i < kids.size(); ++i) {
+        kids[i]->siblingIndex_ = i;  // a tree built while stored kept no places
+        registerTree(kids[i].get());
+    }
 }
 
 namespace {
@@ -92,8 +96,8 @@ void Engine::wake(GameObject* o) {
 GameObject* Engine::adopt(std::unique_ptr<GameObject> root, GameObject* parent) {
     GameObject* r = root.get();
     r->parent_ = parent;
-    if (parent) parent->children_.push_back(std::move(root));
-    else roots_.push_back(std::move(root));
+    if (parent) parent->addChild(std::move(root));
+    else addRoot(std::move(root));
     registerTree(r);
     r->refreshActive(parent ? parent->activeInHierarchy_ : true);
     wakeTrees({r});
@@ -257,12 +261,42 @@ void Engine::onNameChanged(GameObject* o, const std::string& oldName) {
     to.insert(it, o);
 }
 
+void Engine::addRoot(std::unique_ptr<GameObject> o) {
+    o->siblingIndex_ = roots_.size();
+    roots_.push_back(std::move(o));
+}
+
 std::unique_ptr<GameObject> Engine::detachRoot(GameObject* o) {
-    auto it = std::find_if(roots_.begin(), roots_.end(), [o](auto& u) { return u.get() == o; });
-    if (it == roots_.end()) return nullptr;
-    auto up = std::move(*it);
-    roots_.erase(it);
+    size_t i = o->siblingIndex_;
+    if (i >= roots_.size() || roots_[i].get() != o) {
+        auto it = std::find_if(roots_.begin(), roots_.end(), [o](auto& u) { return u.get() == o; });
+        if (it == roots_.end()) return nullptr;
+        i = static_cast<size_t>(it - roots_.begin());
+    }
+    auto up = std::move(roots_[i]);
+    ++rootHoles_;
+    needsCompact_ = true;
     return up;
+}
+
+// Closes the holes left in the roots and in the child lists of parents that lost children,
+// keeping the order of the rest. Runs before the graveyard is emptied: a parent that lost a
+// child may be on its way out too.
+void Engine::closeHierarchyHoles() {
+    if (rootHoles_ > 0) {
+        size_t w = 0;
+        for (size_t r = 0; r < roots_.size(); ++r) {
+            if (!roots_[r]) continue;
+            if (w != r) roots_[w] = std::move(roots_[r]);
+            roots_[w]->siblingIndex_ = w;
+            ++w;
+        }
+        roots_.resize(w);
+        rootHoles_ = 0;
+    }
+    for (GameObject* p : holeyParents_)
+        if (p->childHoles_ > 0) p->closeChildHoles();
+    holeyParents_.clear();
 }
 
 void Engine::retire(Component* c) {
@@ -298,17 +332,7 @@ void Engine::destroyNow(GameObject* o) {
         staleLookups_.push_back(&byTag_[x->tag_]);
         staleLookups_.push_back(&byName_[x->name_]);
     }
-    std::unique_ptr<GameObject> up;
-    if (o->parent_) {
-        auto& sib = o->parent_->children_;
-        auto it = std::find_if(sib.begin(), sib.end(), [o](auto& u) { return u.get() == o; });
-        if (it != sib.end()) {
-            up = std::move(*it);
-            sib.erase(it);
-        }
-    } else {
-        up = detachRoot(o);
-    }
+    std::unique_ptr<GameObject> up = o->parent_ ? o->parent_->takeChild(o) : detachRoot(o);
     // Expire every reference now; memory goes once the lists are compacted.
     for (GameObject* x : order) {
         for (auto& c : x->components_) static_cast<EngineObject*>(c.get())->expire();
@@ -329,6 +353,7 @@ void Engine::dropStaleLookups() {
 }
 
 void Engine::compact() {
+    closeHierarchyHoles();  // holes from reparenting too, which needs no other compaction
     if (!needsCompact_) return;
     all_.erase(std::remove_if(all_.begin(), all_.end(), [this](GameObject* o) { return dyingObjs_.count(o) != 0; }),
                all_.end());
@@ -369,6 +394,7 @@ void Engine::destroyAll() {
     // hooks), but the indices are dropped wholesale instead of object by object.
     dropStaleLookups();     // objects destroyed earlier this frame are freed below
     lonelyOwners_.clear();  // every object goes
+    closeHierarchyHoles();
     std::vector<GameObject*> order;
     for (auto& r : roots_) preorder(r.get(), order);
     for (GameObject* x : order) x->destroyRequested_ = true;
@@ -388,12 +414,14 @@ void Engine::destroyAll() {
         }
         static_cast<EngineObject*>(x)->expire();
     }
+    closeHierarchyHoles();  // hooks may have moved objects about
     std::vector<std::unique_ptr<GameObject>> keep;
     for (auto& r : roots_) {
         if (known.count(r.get())) graveyard_.push_back(std::move(r));
         else keep.push_back(std::move(r));
     }
     roots_ = std::move(keep);
+    for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->siblingIndex_ = i;
     all_.erase(std::remove_if(all_.begin(), all_.end(), [&](GameObject* o) { return known.count(o) != 0; }), all_.end());
     comps_.erase(std::remove_if(comps_.begin(), comps_.end(), [](Component* c) { return c->destroyedFlag(); }),
                  comps_.end());
@@ -460,7 +488,8 @@ GameObject* Engine::Find(const std::string& name, bool includeInactive) const {
 
 std::vector<GameObject*> Engine::roots() const {
     std::vector<GameObject*> out;
-    for (auto& r : roots_) out.push_back(r.get());
+    for (auto& r : roots_)
+        if (r) out.push_back(r.get());
     return out;
 }
 

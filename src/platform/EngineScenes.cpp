@@ -113,7 +113,7 @@ void Engine::LoadSceneNow(const std::string& pathOrName) {
     for (auto& r : staged.roots) {
         GameObject* raw = r.get();
         raw->parent_ = nullptr;
-        roots_.push_back(std::move(r));
+        addRoot(std::move(r));
         registerTree(raw);
         raw->refreshActive(true);
         rs.push_back(raw);

@@ -36,7 +36,7 @@ void GameObject::SetActive(bool on) {
 
 void GameObject::refreshActive(bool parentActive) {
     activeInHierarchy_ = parentActive && activeSelf_;
-    for (auto& c : children_) c->refreshActive(activeInHierarchy_);
+    for (auto& c : children()) c->refreshActive(activeInHierarchy_);
 }
 
 GameObject* GameObject::root() {
@@ -46,9 +46,39 @@ GameObject* GameObject::root() {
 }
 
 GameObject* GameObject::FindChild(const std::string& n) const {
-    for (auto& c : children_)
+    for (auto& c : children())
         if (c->name_ == n) return c.get();
     return nullptr;
+}
+
+void GameObject::addChild(std::unique_ptr<GameObject> c) {
+    c->siblingIndex_ = children_.size();
+    children_.push_back(std::move(c));
+}
+
+std::unique_ptr<GameObject> GameObject::takeChild(GameObject* c) {
+    size_t i = c->siblingIndex_;
+    if (i >= children_.size() || children_[i].get() != c) {
+        // Not where it was put (a list filled without the index): look for it.
+        auto it = std::find_if(children_.begin(), children_.end(), [c](auto& u) { return u.get() == c; });
+        if (it == children_.end()) return nullptr;
+        i = static_cast<size_t>(it - children_.begin());
+    }
+    std::unique_ptr<GameObject> up = std::move(children_[i]);
+    if (childHoles_++ == 0 && live_) engine_->holeyParents_.push_back(this);
+    return up;
+}
+
+void GameObject::closeChildHoles() const {
+    size_t w = 0;
+    for (size_t r = 0; r < children_.size(); ++r) {
+        if (!children_[r]) continue;
+        if (w != r) children_[w] = std::move(children_[r]);
+        children_[w]->siblingIndex_ = w;
+        ++w;
+    }
+    children_.resize(w);
+    childHoles_ = 0;
 }
 
 void GameObject::SetParent(GameObject* p, bool worldStays) {
@@ -63,19 +93,16 @@ void GameObject::SetParent(GameObject* p, bool worldStays) {
     Vec3 ws = lossyScale();
     std::unique_ptr<GameObject> self;
     if (parent_) {
-        auto& sib = parent_->children_;
-        auto it = std::find_if(sib.begin(), sib.end(), [this](auto& u) { return u.get() == this; });
-        self = std::move(*it);
-        sib.erase(it);
+        self = parent_->takeChild(this);
     } else if (live_) {
         self = engine_->detachRoot(this);
     }
     parent_ = p;
     placement_.valid = false;
     if (p) {
-        p->children_.push_back(std::move(self));
+        p->addChild(std::move(self));
     } else if (live_) {
-        engine_->roots_.push_back(std::move(self));
+        engine_->addRoot(std::move(self));
     }
     if (worldStays) {
         setPosition(wp);

@@ -38,9 +38,12 @@ public:
 
     // Hierarchy.
     GameObject* parent() const { return parent_; }
-    size_t childCount() const { return children_.size(); }
-    GameObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
-    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    size_t childCount() const { return children().size(); }
+    GameObject* child(size_t i) const { return i < children().size() ? children_[i].get() : nullptr; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const {
+        if (childHoles_ > 0) closeChildHoles();
+        return children_;
+    }
     // Reparents under p (nullptr: a root). worldStays keeps the world placement.
     void SetParent(GameObject* p, bool worldStays = true);
     GameObject* FindChild(const std::string& n) const;  // direct child by name, active or not
@@ -106,7 +109,7 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_ && !isTemplate()) return nullptr;
         if (auto* p = GetComponent<T>()) return p;
-        for (auto& ch : children_)
+        for (auto& ch : children())
             if (auto* p = ch->GetComponentInChildren<T>(includeInactive)) return p;
         return nullptr;
     }
@@ -133,7 +136,7 @@ private:
         for (auto& c : components_)
             if (!c->destroyed_)
                 if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
-        for (auto& ch : children_) ch->template collect<T>(out, includeInactive);
+        for (auto& ch : children()) ch->template collect<T>(out, includeInactive);
     }
     void refreshActive(bool parentActive);
 
@@ -160,7 +163,15 @@ private:
     bool destroyRequested_ = false;
     bool live_ = false;  // part of the running engine (hooks may run)
     GameObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<GameObject>> children_;
+    // Taking a child out leaves a hole at its place (found through its sibling index), closed
+    // up in one pass at the next read of the list or at the end of the frame: removing N
+    // children costs N, and the others keep their order.
+    mutable std::vector<std::unique_ptr<GameObject>> children_;
+    mutable size_t childHoles_ = 0;
+    size_t siblingIndex_ = 0;  // its place among its parent's children, or in the engine's roots
+    void addChild(std::unique_ptr<GameObject> c);
+    std::unique_ptr<GameObject> takeChild(GameObject* c);
+    void closeChildHoles() const;
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -1,0 +1,340 @@
+// Colliders bound to the simulation (standing alone or as part of a body), the rigid bodies
+// built from them with their settings, and the joints between bodies.
+#include "platform/physics/PhysicsWorldImpl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/GameObject.h"
+#include "platform/physics/ConeTwistJoint.h"
+#include "platform/physics/RigidBody.h"
+
+namespace bl {
+
+namespace {
+
+float dampingFor(float drag, float dt) {
+    if (drag <= 0 || dt <= 0) return 0.0f;
+    float keep = std::pow(1.0f + drag * dt, -1.0f / dt);
+    return Clamp(1.0f - keep, 0.0f, 1.0f);
+}
+
+
+}  // namespace
+
+void PhysicsWorld::Impl::addStandalone(ColliderSlot& s) {
+    if (!s.shape) return;
+    s.co = std::make_unique<btCollisionObject>();
+    s.co->setCollisionShape(s.shape.get());
+    s.co->setUserPointer(&s);
+    s.co->setUserIndex(kColliderObj);
+    int flags = 0;
+    if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    flags |= s.isStatic() ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
+    s.co->setCollisionFlags(flags);
+    s.co->setWorldTransform(standaloneTransform(s));
+    s.co->setActivationState(s.isStatic() ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    s.lastPos = s.obj->position();
+    s.lastRot = s.obj->rotation();
+    world.addCollisionObject(s.co.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::Impl::detach(ColliderSlot& s) {
+    if (s.co) {
+        world.removeCollisionObject(s.co.get());
+        s.co.reset();
+    }
+    if (s.body) {
+        BodySlot* b = s.body;
+        auto rm = [&s](std::vector<ColliderSlot*>& v) { v.erase(std::remove(v.begin(), v.end(), &s), v.end()); };
+        if (s.rep == ColliderSlot::Rep::InBody) {
+            rm(b->solids);
+            markShape(*b);
+            dirty = true;
+        }
+        rm(b->riders);
+        s.body = nullptr;
+    }
+    if (s.shape) retired.push_back(std::move(s.shape));
+    s.meshEntry.reset();
+    s.rep = ColliderSlot::Rep::None;
+}
+
+void PhysicsWorld::Impl::attach(ColliderSlot& s) {
+    s.desc = s.c->shape();
+    s.centerField = s.c->center;
+    s.trigger = !s.mover && s.c->isTrigger;
+    s.layer = s.obj->layer;
+    s.broken = false;
+    s.resizes = 0;
+    BodySlot* b = nullptr;
+    if (!s.mover) {
+        b = bodyOf(s.obj);
+    }
+    if (b && !s.trigger) {
+        s.shape = makeShape(s, true);
+        s.body = b;
+        s.rep = ColliderSlot::Rep::InBody;
+        if (s.shape) {
+            b->solids.push_back(&s);
+            markShape(*b);
+        }
+        return;
+    }
+    s.body = b;
+    if (b) b->riders.push_back(&s);
+    s.shape = makeShape(s, false);
+    s.rep = ColliderSlot::Rep::Standalone;
+    addStandalone(s);
+}
+
+void PhysicsWorld::Impl::rebindObject(const GameObject* o) {
+    for (const auto& comp : o->components()) {
+        if (comp->destroyedFlag()) continue;
+        auto* c = dynamic_cast<Collider*>(comp.get());
+        if (c && c->slot_ && !c->slot_->dead) markBind(*c->slot_);
+    }
+}
+
+BodySlot* PhysicsWorld::Impl::bodyOf(const GameObject* o) {
+    for (const auto& comp : o->components())
+        if (auto* rb = dynamic_cast<RigidBody*>(comp.get()))
+            if (rb->slot_ && !rb->slot_->dead) return rb->slot_;
+    return nullptr;
+}
+
+std::unique_ptr<ColliderSlot> PhysicsWorld::Impl::newColliderSlot() {
+    if (spareColliders.empty()) return std::make_unique<ColliderSlot>();
+    std::unique_ptr<ColliderSlot> s = std::move(spareColliders.back());
+    spareColliders.pop_back();
+    return s;
+}
+
+std::unique_ptr<BodySlot> PhysicsWorld::Impl::newBodySlot() {
+    if (spareBodies.empty()) return std::make_unique<BodySlot>();
+    std::unique_ptr<BodySlot> b = std::move(spareBodies.back());
+    spareBodies.pop_back();
+    return b;
+}
+
+// A slot goes back as new: every field at its default (its Bullet objects let go of).
+void PhysicsWorld::Impl::recycle(std::unique_ptr<ColliderSlot> s) {
+    if (s->co) world.removeCollisionObject(s->co.get());  // a removed slot has none; be sure
+    if (spareColliders.size() >= kSpareSlots) return;
+    *s = ColliderSlot{};
+    spareColliders.push_back(std::move(s));
+}
+
+void PhysicsWorld::Impl::recycle(std::unique_ptr<BodySlot> b) {
+    if (b->inWorld) world.removeRigidBody(b->body.get());  // a removed slot is out; be sure
+    if (spareBodies.size() >= kSpareSlots) return;
+    // Its lists keep their storage, emptied.
+    std::vector<ColliderSlot*> solids = std::move(b->solids), riders = std::move(b->riders);
+    solids.clear();
+    riders.clear();
+    *b = BodySlot{};
+    b->solids = std::move(solids);
+    b->riders = std::move(riders);
+    spareBodies.push_back(std::move(b));
+}
+
+void PhysicsWorld::Impl::markBind(ColliderSlot& s) {
+    dirty = true;
+    if (s.needsBind) return;
+    s.needsBind = true;
+    toBind.push_back(&s);
+}
+
+void PhysicsWorld::Impl::markShape(BodySlot& b) {
+    if (b.shapeDirty) return;
+    b.shapeDirty = true;
+    toBuild.push_back(&b);
+}
+
+void PhysicsWorld::Impl::removeJointsOf(BodySlot& b) {
+    for (auto& j : joints)
+        if (j->c && (j->a == &b || j->b == &b)) {
+            world.removeConstraint(j->c.get());
+            j->c.reset();
+            j->a = j->b = nullptr;
+            dirty = true;
+        }
+}
+
+void PhysicsWorld::Impl::inertiaAndMass(BodySlot& b) {
+    btRigidBody* rb = b.body.get();
+    if (b.kinematic) {
+        // A zero mass also marks a Bullet body static, which would keep it out of the
+        // simulated bodies for good; kinematic bodies are not static.
+        rb->setMassProps(0, btVector3(0, 0, 0));
+        rb->setCollisionFlags(rb->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT);
+    } else {
+        btVector3 inertia(0, 0, 0);
+        rb->getCollisionShape()->calculateLocalInertia(b.mass, inertia);
+        rb->setMassProps(b.mass, inertia);
+    }
+    rb->updateInertiaTensor();
+}
+
+void PhysicsWorld::Impl::applyFlags(BodySlot& b) {
+    btRigidBody* rb = b.body.get();
+    int f = rb->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                        btCollisionObject::CF_STATIC_OBJECT);
+    if (b.kinematic) f |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (b.noCollide) f |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    rb->setCollisionFlags(f);
+    if (b.kinematic || b.neverSleep) {
+        rb->forceActivationState(DISABLE_DEACTIVATION);
+    } else if (rb->getActivationState() == DISABLE_DEACTIVATION) {
+        rb->forceActivationState(ACTIVE_TAG);
+        rb->activate(true);
+    }
+}
+
+// Rebuilds the body's shape from its solid colliders (and re-inserts it).
+void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
+    b.shapeDirty = false;
+    btRigidBody* rb = b.body.get();
+    removeJointsOf(b);
+    if (b.inWorld) {
+        world.removeRigidBody(rb);
+        b.inWorld = false;
+    }
+    Vec3 objPos = b.obj->position();
+    Quat objRot = b.obj->rotation();
+    Vec3 lossy = b.obj->lossyScale();
+    btVector3 lin = rb->getLinearVelocity(), ang = rb->getAngularVelocity();
+    if (b.compound) retired.push_back(std::move(b.compound));
+    b.noCollide = b.solids.empty();
+    if (b.solids.empty()) {
+        rb->setCollisionShape(&placeholder);
+        b.comOffset = {};
+    } else if (b.solids.size() == 1) {
+        ColliderSlot& s = *b.solids[0];
+        rb->setCollisionShape(s.shape.get());
+        b.comOffset = Scale(lossy, s.centerField);
+    } else {
+        // Centre of mass: the volume-weighted centre of the parts.
+        Vec3 sum;
+        float total = 0;
+        std::vector<Vec3> offsets;
+        for (ColliderSlot* s : b.solids) {
+            Vec3 off = Scale(lossy, s->centerField);
+            btVector3 mn, mx;
+            s->shape->getAabb(btTransform::getIdentity(), mn, mx);
+            btVector3 e = mx - mn;
+            float vol = std::max(e.x() * e.y() * e.z(), 1e-9f);
+            sum += off * vol;
+            total += vol;
+            offsets.push_back(off);
+        }
+        b.comOffset = sum / total;
+        auto comp = std::make_shared<btCompoundShape>(false, static_cast<int>(b.solids.size()));
+        for (size_t i = 0; i < b.solids.size(); ++i)
+            comp->addChildShape(btTransform(btQuaternion::getIdentity(), bt(offsets[i] - b.comOffset)),
+                                b.solids[i]->shape.get());
+        rb->setCollisionShape(comp.get());
+        b.compound = std::move(comp);
+    }
+    btTransform t = bt(objPos + objRot * b.comOffset, objRot);
+    rb->setWorldTransform(t);
+    rb->setInterpolationWorldTransform(t);
+    inertiaAndMass(b);
+    applyFlags(b);
+    rb->setLinearVelocity(lin);
+    rb->setAngularVelocity(ang);
+    world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.inWorld = true;
+    applySettings(b, true);
+    b.writtenPos = objPos;
+    b.writtenRot = objRot;
+}
+
+// Reads the body's public fields; `force` applies them all.
+void PhysicsWorld::Impl::applySettings(BodySlot& b, bool force) {
+    RigidBody& r = *b.rb;
+    btRigidBody* rb = b.body.get();
+    float m = std::max(r.mass, 1e-4f);
+    bool kin = r.isKinematic;
+    if (kin != b.kinematic) {
+        b.kinematic = kin;
+        b.mass = m;
+        inertiaAndMass(b);
+        applyFlags(b);
+        if (kin) {
+            rb->setLinearVelocity(btVector3(0, 0, 0));
+            rb->setAngularVelocity(btVector3(0, 0, 0));
+            rb->clearForces();
+        } else {
+            rb->setLinearVelocity(btVector3(0, 0, 0));
+            rb->setAngularVelocity(btVector3(0, 0, 0));
+            rb->setInterpolationWorldTransform(rb->getWorldTransform());
+        }
+        if (b.inWorld) world.refreshBroadphaseProxy(rb);
+        force = true;
+    }
+    if (force || m != b.mass) {
+        b.mass = m;
+        inertiaAndMass(b);
+    }
+    if (force || r.drag != b.drag || r.angularDrag != b.angularDrag) {
+        b.drag = r.drag;
+        b.angularDrag = r.angularDrag;
+        rb->setDamping(dampingFor(r.drag, fixedDt), dampingFor(r.angularDrag, fixedDt));
+    }
+    if (force || r.useGravity != b.gravity) {
+        b.gravity = r.useGravity;
+        int f = rb->getFlags();
+        if (r.useGravity) {
+            rb->setFlags(f & ~BT_DISABLE_WORLD_GRAVITY);
+            rb->setGravity(bt(gravityVec));
+        } else {
+            rb->setFlags(f | BT_DISABLE_WORLD_GRAVITY);
+            rb->setGravity(btVector3(0, 0, 0));
+        }
+    }
+    if (force || r.neverSleep != b.neverSleep) {
+        b.neverSleep = r.neverSleep;
+        applyFlags(b);
+    }
+    if (force || r.freezeRotation != b.freezeRotation) {
+        b.freezeRotation = r.freezeRotation;
+        rb->setAngularFactor(r.freezeRotation ? 0.0f : 1.0f);
+        if (r.freezeRotation) rb->setAngularVelocity(btVector3(0, 0, 0));
+    }
+}
+
+void PhysicsWorld::Impl::tryJoint(JointSlot& js) {
+    if (js.c || js.dead) return;
+    ConeTwistJoint& j = *js.j;
+    GameObject* o = j.gameObject();
+    BodySlot* a = bodyOf(o);
+    if (!a || !a->inWorld) return;
+    BodySlot* b = nullptr;
+    if (RigidBody* other = j.connectedBody.get()) {
+        b = bodyOf(other->gameObject());
+        if (!b || !b->inWorld || b == a) return;
+    }
+    Vec3 anchorW = o->TransformPoint(j.anchor);
+    Vec3 ax = (o->rotation() * j.axis).normalized();
+    if (ax.sqrMagnitude() == 0) ax = Vec3::right();
+    Vec3 helper = std::fabs(ax.y) < 0.9f ? Vec3::up() : Vec3::forward();
+    Vec3 ay = Cross(helper, ax).normalized();
+    Vec3 az = Cross(ax, ay);
+    btMatrix3x3 basis(ax.x, ay.x, az.x, ax.y, ay.y, az.y, ax.z, ay.z, az.z);
+    btTransform frameW(basis, bt(anchorW));
+    btTransform fa = a->body->getWorldTransform().inverse() * frameW;
+    if (b) {
+        btTransform fb = b->body->getWorldTransform().inverse() * frameW;
+        js.c = std::make_unique<btConeTwistConstraint>(*a->body, *b->body, fa, fb);
+    } else {
+        js.c = std::make_unique<btConeTwistConstraint>(*a->body, fa);
+    }
+    float swing = std::max(j.swingLimit, 0.0f) * kDeg2Rad, twist = std::max(j.twistLimit, 0.0f) * kDeg2Rad;
+    js.c->setLimit(swing, swing, twist);
+    js.a = a;
+    js.b = b;
+    world.addConstraint(js.c.get(), true);
+}
+
+}  // namespace bl

@@ -1,0 +1,289 @@
+#pragma once
+// The inside of the physics world, shared by its parts: the slots that stand for colliders,
+// bodies and joints, and the world that holds them. Only the physics sources include it.
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsLayers.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace bl {
+
+class Mesh;
+
+inline btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform bt(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
+
+// Contacts closer than this count as touching (Bullet keeps resting contacts within a few
+// millimetres of zero).
+constexpr float kTouch = 0.01f;
+// Smallest extent a shape is built with (a collider scaled to nothing stays a speck).
+constexpr float kMinExtent = 1e-4f;
+
+// Which kind of engine object a Bullet object stands for (its user index).
+enum ObjKind { kColliderObj = 1, kBodyObj = 2, kQueryObj = 3 };
+
+struct BodySlot;
+struct JointSlot;
+
+// A shared triangle tree for one mesh; colliders scale it with btScaledBvhTriangleMeshShape.
+struct MeshEntry {
+    std::shared_ptr<const Mesh> mesh;
+    size_t vertices = 0, indices = 0;
+    std::vector<float> verts;
+    std::vector<int> tris;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> bvh;
+};
+
+// A registered collider.
+struct ColliderSlot {
+    Collider* c = nullptr;
+    GameObject* obj = nullptr;
+    uint32_t id = 0;
+    bool dead = false;
+    bool mover = false;
+    bool needsBind = false;    // waiting in the world's bind queue
+    enum class Rep { None, Standalone, InBody } rep = Rep::None;
+    std::unique_ptr<btCollisionObject> co;      // standalone representation
+    std::shared_ptr<btCollisionShape> shape;    // its shape (standalone, or a child of its body)
+    bool privateShape = false;  // out of the shared shapes: resized in place (see reshapeInPlace)
+    uint8_t resizes = 0;        // since it was bound (counted up to 2)
+    std::shared_ptr<MeshEntry> meshEntry;
+    ColliderShape desc;
+    Vec3 centerField;
+    bool trigger = false;
+    int layer = 0;
+    BodySlot* body = nullptr;  // the body it is part of (solid) or rides with (trigger)
+    bool moving = false;       // a static collider that has been moved
+    Vec3 lastPos;
+    Quat lastRot;
+    uint64_t seenPlacement = 0;  // the object's placement version when lastPos/lastRot were read
+    bool broken = false;       // its shape could not be built (an error was logged)
+    bool isStatic() const { return !mover && !moving && !body; }
+};
+
+struct BodySlot {
+    RigidBody* rb = nullptr;
+    GameObject* obj = nullptr;
+    uint32_t id = 0;
+    bool dead = false;
+    std::unique_ptr<btRigidBody> body;
+    std::shared_ptr<btCollisionShape> compound;     // when several solids (the world's placeholder when none)
+    std::vector<ColliderSlot*> solids;              // compound child order
+    std::vector<ColliderSlot*> riders;              // triggers moving with it
+    Vec3 comOffset;  // centre of mass from the object's origin, in the object's axes (world size)
+    bool inWorld = false;
+    bool shapeDirty = false;   // waiting in the world's build queue
+    bool noCollide = true;
+    bool kinematic = false;
+    float mass = 1, drag = -1, angularDrag = -1;
+    bool gravity = true, freezeRotation = false, neverSleep = false;
+    int layer = 0;
+    uint64_t seenPlacement = 0;  // the object's placement version at the last sync or write-back
+    Vec3 writtenPos;
+    Quat writtenRot;
+    int depth = 0;
+};
+
+struct JointSlot {
+    ConeTwistJoint* j = nullptr;
+    std::unique_ptr<btConeTwistConstraint> c;
+    BodySlot* a = nullptr;
+    BodySlot* b = nullptr;
+    bool dead = false;
+};
+
+// What tells two primitive shapes apart: the kind (capsules by axis) and the exact dimensions
+// the shape is built with. Colliders with equal keys share one Bullet shape.
+struct ShapeKey {
+    int kind = 0;
+    uint32_t dims[3] = {0, 0, 0};  // the bits of the dimensions
+    bool operator==(const ShapeKey& o) const {
+        return kind == o.kind && dims[0] == o.dims[0] && dims[1] == o.dims[1] && dims[2] == o.dims[2];
+    }
+};
+
+struct ShapeKeyHash {
+    size_t operator()(const ShapeKey& k) const {
+        uint64_t h = static_cast<uint64_t>(k.kind) * 0x9E3779B97F4A7C15ull;
+        for (uint32_t d : k.dims) h = (h ^ d) * 0x100000001B3ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
+// Two colliders touching in one step.
+struct PairRec {
+    uint64_t key = 0;
+    ColliderSlot* a = nullptr;  // lower id
+    ColliderSlot* b = nullptr;
+    bool trigger = false;
+    Vec3 point;
+    Vec3 normal;  // toward a
+    bool operator<(const PairRec& o) const { return key < o.key; }
+};
+
+struct PhysicsWorld::Impl {
+    // What the filters need to know about one Bullet object.
+    struct Info {
+        GameObject* obj = nullptr;
+        int layer = 0;
+        bool trigger = false, isStatic = false, dynamic = false, mover = false, noCollide = false;
+    };
+
+    struct Filter : btOverlapFilterCallback {
+        Impl* w = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            return w->pairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
+                                  static_cast<const btCollisionObject*>(p1->m_clientObject));
+        }
+    };
+
+    Engine* engine = nullptr;
+    PhysicsLayers layers;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    Filter filter;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    Vec3 gravityVec{0, -9.81f, 0};
+    float fixedDt = 0.02f;
+
+    std::vector<std::unique_ptr<ColliderSlot>> colliders;  // registration order
+    std::vector<std::unique_ptr<BodySlot>> bodies;          // parents before children
+    std::vector<std::unique_ptr<JointSlot>> joints;
+    std::vector<std::unique_ptr<ColliderSlot>> deadColliders;
+    std::vector<std::unique_ptr<BodySlot>> deadBodies;
+    // Slots removed since the last compaction: they stay in place (marked dead) until the next
+    // compaction takes them all out in one pass, so removing N colliders costs N, not N squared.
+    size_t deadColliderSlots = 0, deadBodySlots = 0;
+    std::vector<std::shared_ptr<btCollisionShape>> retired;
+    // Primitive shapes in use, shared between colliders of the same kind and size; an entry
+    // goes when its last collider lets go of it (expired entries are swept as the map grows).
+    std::unordered_map<ShapeKey, std::weak_ptr<btCollisionShape>, ShapeKeyHash> shapeCache;
+    size_t shapeCacheSweepAt = 64;
+    // The shape of a body without solid colliders (it touches nothing).
+    btSphereShape placeholder{0.05f};
+    std::map<const Mesh*, std::weak_ptr<MeshEntry>> meshCache;
+    std::vector<PairRec> previous, current;
+    // Colliders waiting to be bound and bodies waiting for their shape. A flush takes them in
+    // the order a walk over the lists would (colliders by registration, bodies parents first),
+    // so it costs what changed rather than what exists.
+    std::vector<ColliderSlot*> toBind;
+    std::vector<BodySlot*> toBuild;
+    // Slots of removed colliders and bodies, reset and kept for the next ones (up to a limit),
+    // so that a burst spawned again or an object switched on again takes no new slot.
+    static constexpr size_t kSpareSlots = 4096;
+    std::vector<std::unique_ptr<ColliderSlot>> spareColliders;
+    std::vector<std::unique_ptr<BodySlot>> spareBodies;
+    uint32_t nextId = 0;
+    uint64_t steps = 0;
+    bool dirty = false;
+    bool bodiesUnsorted = false;
+    bool delivering = false;
+
+    Impl();
+    ~Impl();
+
+    void log(const std::string& msg);
+
+    // ------------------------------------------------------------------ object info (contacts)
+
+    Info info(const btCollisionObject* o) const;
+    bool pairAllowed(const btCollisionObject* o0, const btCollisionObject* o1) const;
+    static ColliderSlot* slotOf(const btCollisionObject* o, int childIndex);
+
+    // ------------------------------------------------------------------ shapes
+
+    std::shared_ptr<btCollisionShape> makeShape(ColliderSlot& s, bool onBody);
+    template <class Make>
+    std::shared_ptr<btCollisionShape> sharedShape(const ShapeKey& key, Make&& make);
+    bool reshapeInPlace(ColliderSlot& s, const ColliderShape& before);
+    std::shared_ptr<btCollisionShape> makeResizedShape(ColliderSlot& s, bool onBody);
+    std::unique_ptr<btCollisionShape> makeMeshShape(ColliderSlot& s, bool onBody);
+
+    // ------------------------------------------------------------------ transforms (sync)
+
+    btTransform standaloneTransform(const ColliderSlot& s) const;
+    btTransform bodyTransformFromObject(const BodySlot& b) const;
+
+    // ------------------------------------------------------------------ binding colliders (bodies)
+
+    void addStandalone(ColliderSlot& s);
+    void detach(ColliderSlot& s);
+    void attach(ColliderSlot& s);
+    void rebindObject(const GameObject* o);
+    // The body simulated for an object (its first enabled RigidBody), found among its few
+    // components rather than kept in a map that every spawn and removal would touch.
+    static BodySlot* bodyOf(const GameObject* o);
+    void markBind(ColliderSlot& s);
+    void markShape(BodySlot& b);
+    std::unique_ptr<ColliderSlot> newColliderSlot();
+    std::unique_ptr<BodySlot> newBodySlot();
+    void recycle(std::unique_ptr<ColliderSlot> s);
+    void recycle(std::unique_ptr<BodySlot> b);
+
+    // ------------------------------------------------------------------ bodies and joints
+
+    void removeJointsOf(BodySlot& b);
+    void inertiaAndMass(BodySlot& b);
+    void applyFlags(BodySlot& b);
+    void rebuildBody(BodySlot& b);
+    void applySettings(BodySlot& b, bool force);
+    void tryJoint(JointSlot& js);
+
+    // ------------------------------------------------------------------ the pending work (sync)
+
+    void compactSlots();
+    void flush();
+    void sync();
+    void reshape(ColliderSlot& s, const ColliderShape& d);
+    void writeBack();
+
+    // ------------------------------------------------------------------ contacts and hooks
+
+    Vec3 velocityOf(const ColliderSlot& s) const;
+    void collect();
+
+    enum class Ev { TriggerEnter, TriggerExit, Collision };
+    struct Event {
+        Ev kind;
+        PairRec pair;
+    };
+
+    void deliver(GameObject* to, ColliderSlot& self, ColliderSlot& other, Ev kind, const PairRec& p, bool selfIsA);
+
+    std::vector<Event> exitEvents, enterEvents;
+    std::vector<std::unique_ptr<ColliderSlot>> freeing;  // emptied every step, its storage kept
+    void contacts();
+
+    // ------------------------------------------------------------------ the capsule mover
+
+    struct SweepFilter;
+    struct RecoverCallback;
+
+    bool blocksMover(const btCollisionObject* o, const ColliderSlot& self) const;
+
+    struct Hit {
+        bool hit = false;
+        float fraction = 1;
+        Vec3 normal;
+        Vec3 point;
+    };
+
+    Hit sweep(const btConvexShape& shape, const ColliderSlot& self, Vec3 from, Vec3 to) const;
+    int moveCapsule(CapsuleMover& m, Vec3 disp);
+};
+
+}  // namespace bl
