@@ -118,6 +118,7 @@ void Engine::LoadSceneNow(const std::string& pathOrName) {
         raw->refreshActive(true);
         rs.push_back(raw);
     }
+    prefs_.prepare();  // entries for preference keys set for the first time in this level
     wakeTrees(rs);
     record("scene", Json{{"name", sceneName_}, {"index", sceneIndex_}});
     prefsSaveDue_ = true;
