@@ -1,13 +1,39 @@
 #include "platform/PrefsWriter.h"
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+#endif
+
 namespace bl {
+
+namespace {
+#if BL_PREFS_WRITER_THREAD
+// The writer yields to the game: on a phone that runs the game on one core, a writer of the
+// same priority woken by a save would take that core in the middle of a frame (serialising the
+// store) and stretch it. At idle priority it runs when the game waits (for the display, or for
+// it in flush()), and never takes the core from it.
+void LowerWriterPriority() {
+#if defined(__linux__)
+    sched_param p{};
+    p.sched_priority = 0;
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &p) != 0) (void)::nice(19);
+#endif
+}
+#endif
+}  // namespace
 
 PrefsWriter::PrefsWriter(bool threaded) : threaded_(threaded && BL_PREFS_WRITER_THREAD != 0) {
     fill_.spares.fill();
     pending_.spares.fill();
     work_.spares.fill();
 #if BL_PREFS_WRITER_THREAD
-    if (threaded_) thread_ = std::thread([this] { run(); });
+    if (threaded_)
+        thread_ = std::thread([this] {
+            LowerWriterPriority();
+            run();
+        });
 #endif
 }
 

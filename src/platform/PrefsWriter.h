@@ -10,7 +10,8 @@
 // The snapshot waits in a kept buffer that the game thread fills in place and the writer trades
 // for the one it writes; after a write the buffer written becomes the waiting one again, so the
 // next hand-over copies only values into storage that already holds the keys, and the writer
-// tops up its spare entries for new keys on its own thread.
+// tops up its spare entries for new keys on its own thread. The writer thread runs at idle
+// priority, so on a single core it never takes the core from a frame.
 //
 // Builds without threads (the web build) write at submit, on the caller's thread; the engine
 // calls submit at the same points and at the same rate either way.
