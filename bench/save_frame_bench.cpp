@@ -1,7 +1,9 @@
 // Frame times of every world scene with the autopilot driving, with the preference store kept in
 // memory and with a save file on disk (the way a player plays), measured side by side: the two
-// runs of a world alternate round by round, so both see the same machine. Prints mean, p99 and
-// worst frame of each, and the ratio with a save file over without one.
+// runs of a world alternate round by round, so both see the same machine. Each round gives a
+// mean, p99 and worst frame; printed are their medians over the rounds (one disturbed round
+// moves a median little, where the worst of all rounds would be that round's), and the ratio
+// with a save file over without one.
 //
 //   save_frame_bench [--frames N] [--rounds R] [--json]     (pin it: taskset -c 2 save_frame_bench)
 #include <algorithm>
@@ -54,7 +56,7 @@ std::vector<double> Run(const std::string& world, int frames, const std::string&
     return ms;
 }
 
-Stats Summarise(std::vector<double> ms, uint64_t saves) {
+Stats Summarise(std::vector<double> ms) {
     Stats s;
     if (ms.empty()) return s;
     for (double v : ms) s.mean += v;
@@ -62,6 +64,28 @@ Stats Summarise(std::vector<double> ms, uint64_t saves) {
     std::sort(ms.begin(), ms.end());
     s.p99 = ms[std::min(ms.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(ms.size())))];
     s.worst = ms.back();
+    return s;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The median of each figure over the rounds.
+Stats Medians(const std::vector<Stats>& rounds, uint64_t saves) {
+    std::vector<double> mean, p99, worst;
+    for (const Stats& r : rounds) {
+        mean.push_back(r.mean);
+        p99.push_back(r.p99);
+        worst.push_back(r.worst);
+    }
+    Stats s;
+    s.mean = Median(mean);
+    s.p99 = Median(p99);
+    s.worst = Median(worst);
     s.saves = saves;
     return s;
 }
@@ -69,7 +93,7 @@ Stats Summarise(std::vector<double> ms, uint64_t saves) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 900, rounds = 3;
+    int frames = 900, rounds = 7;
     bool json = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -96,15 +120,13 @@ int main(int argc, char** argv) {
     else std::printf("%-8s %-10s %9s %9s %9s %6s\n", "world", "store", "mean ms", "p99 ms", "worst ms", "saves");
     bool first = true;
     for (const std::string& w : worlds) {
-        std::vector<double> without, with;
+        std::vector<Stats> without, with;
         uint64_t savesWithout = 0, savesWith = 0;
         for (int r = 0; r < rounds; ++r) {
-            auto a = Run(w, frames, "", &savesWithout);
-            auto b = Run(w, frames, saveFile, &savesWith);
-            without.insert(without.end(), a.begin(), a.end());
-            with.insert(with.end(), b.begin(), b.end());
+            without.push_back(Summarise(Run(w, frames, "", &savesWithout)));
+            with.push_back(Summarise(Run(w, frames, saveFile, &savesWith)));
         }
-        Stats n = Summarise(without, savesWithout), s = Summarise(with, savesWith);
+        Stats n = Medians(without, savesWithout), s = Medians(with, savesWith);
         const double p99Ratio = n.p99 > 0 ? s.p99 / n.p99 : 0, worstRatio = n.worst > 0 ? s.worst / n.worst : 0;
         const double meanRatio = n.mean > 0 ? s.mean / n.mean : 0;
         if (json) {

@@ -97,6 +97,9 @@ void Engine::startRoutine(Component* owner, Routine r, const std::string& name) 
         o.error = nullptr;
     } else {
         slot = std::make_unique<RoutineSlot>();
+        // Room for every slot there is to come back as a spare, so that a routine finishing
+        // never grows the spare list in a later frame.
+        spareSlots_.reserve(routines_.size() + 1);
     }
     RoutineSlot* s = slot.get();
     s->owner = owner;

@@ -118,6 +118,10 @@ void Engine::LoadSceneNow(const std::string& pathOrName) {
         raw->refreshActive(true);
         rs.push_back(raw);
     }
+    // Room for every object of the scene to wait for its timed destruction at once, so that
+    // asking for one mid-level allocates nothing.
+    pendingDestroy_.reserve(all_.size());
+    prefs_.prepare();  // entries for preference keys set for the first time in this level
     wakeTrees(rs);
     record("scene", Json{{"name", sceneName_}, {"index", sceneIndex_}});
     prefsSaveDue_ = true;

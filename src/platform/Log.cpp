@@ -8,8 +8,13 @@ namespace bl {
 
 EventLog::EventLog() {
     records_.reserve(2 * capacity_ + 1);
-    stringIds_.reserve(256);
-    counts_.reserve(32);
+    strings_.reserve(1024);
+    chunks_.reserve(64);
+    slots_.assign(2048, 0);
+    chunks_.push_back(std::make_unique<char[]>(kChunk));
+    chunk_ = chunks_.back().get();
+    chunkUsed_ = 0;
+    counts_.reserve(64);
 }
 
 void EventLog::setCapacity(size_t n) {
@@ -25,12 +30,52 @@ void EventLog::clear() {
     dropped_ = 0;
 }
 
+uint32_t EventLog::find(std::string_view s) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(s) & mask;; i = (i + 1) & mask) {
+        const uint32_t id = slots_[i];
+        if (id == 0) return kNone;
+        if (strings_[id - 1] == s) return id - 1;
+    }
+}
+
+void EventLog::growSlots() {
+    std::vector<uint32_t> bigger(slots_.size() * 2, 0);
+    const size_t mask = bigger.size() - 1;
+    for (uint32_t id = 0; id < strings_.size(); ++id) {
+        size_t i = std::hash<std::string_view>{}(strings_[id]) & mask;
+        while (bigger[i] != 0) i = (i + 1) & mask;
+        bigger[i] = id + 1;
+    }
+    slots_.swap(bigger);
+}
+
 uint32_t EventLog::intern(std::string_view s) {
-    auto it = stringIds_.find(s);
-    if (it != stringIds_.end()) return it->second;
-    strings_.push_back(std::make_unique<std::string>(s));
-    const uint32_t id = static_cast<uint32_t>(strings_.size() - 1);
-    stringIds_.emplace(std::string_view(*strings_.back()), id);
+    if (uint32_t id = find(s); id != kNone) return id;
+    char* at = nullptr;
+    if (s.size() > kChunk / 4) {  // a long one gets a chunk of its own; the current one goes on
+        chunks_.push_back(std::make_unique<char[]>(s.size()));
+        at = chunks_.back().get();
+    } else {
+        if (chunkUsed_ + s.size() > kChunk) {
+            chunks_.push_back(std::make_unique<char[]>(kChunk));
+            chunk_ = chunks_.back().get();
+            chunkUsed_ = 0;
+        }
+        at = chunk_ + chunkUsed_;
+        chunkUsed_ += s.size();
+    }
+    std::copy(s.begin(), s.end(), at);
+    const uint32_t id = static_cast<uint32_t>(strings_.size());
+    strings_.emplace_back(at, s.size());
+    if (2 * strings_.size() > slots_.size()) {
+        growSlots();
+    } else {
+        const size_t mask = slots_.size() - 1;
+        size_t i = std::hash<std::string_view>{}(s) & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = id + 1;
+    }
     return id;
 }
 
@@ -146,7 +191,7 @@ Event EventLog::rebuild(const Record& r) const {
     Event e;
     e.frame = r.frame;
     e.time = r.time;
-    e.kind = *strings_[r.kind];
+    e.kind = std::string(strings_[r.kind]);
     if (r.json >= 0) {
         e.data = json_[static_cast<size_t>(r.json - jsonBase_)];
         return e;
@@ -154,13 +199,13 @@ Event EventLog::rebuild(const Record& r) const {
     e.data = Json::object();
     for (uint32_t k = 0; k < r.fieldCount; ++k) {
         const Field& f = r.fields[k];
-        Json& v = e.data[*strings_[f.key]];
+        Json& v = e.data[std::string(strings_[f.key])];
         switch (f.type) {
             case EventValue::Type::Bool: v = f.b; break;
             case EventValue::Type::Int: v = f.i; break;
             case EventValue::Type::Uint: v = f.u; break;
             case EventValue::Type::Float: v = f.d; break;
-            case EventValue::Type::String: v = *strings_[f.s]; break;
+            case EventValue::Type::String: v = std::string(strings_[f.s]); break;
             case EventValue::Type::Vec3: v = WriteVec3(Vec3(f.v[0], f.v[1], f.v[2])); break;
         }
     }
@@ -176,18 +221,18 @@ std::vector<Event> EventLog::events() const {
 
 std::vector<Event> EventLog::ofKind(const std::string& kind) const {
     std::vector<Event> out;
-    auto it = stringIds_.find(kind);
-    if (it == stringIds_.end()) return out;
+    const uint32_t id = find(kind);
+    if (id == kNone) return out;
     for (const Record& r : records_)
-        if (r.kind == it->second) out.push_back(rebuild(r));
+        if (r.kind == id) out.push_back(rebuild(r));
     return out;
 }
 
 size_t EventLog::count(const std::string& kind) const {
-    auto it = stringIds_.find(kind);
-    if (it == stringIds_.end()) return 0;
+    const uint32_t id = find(kind);
+    if (id == kNone) return 0;
     for (const auto& [k, n] : counts_)
-        if (k == it->second) return n;
+        if (k == id) return n;
     return 0;
 }
 

@@ -113,6 +113,10 @@ private:
     };
 
     uint32_t intern(std::string_view s);
+    // The id of a string interned before, or kNone.
+    static constexpr uint32_t kNone = 0xffffffffu;
+    uint32_t find(std::string_view s) const;
+    void growSlots();
     void push(Record&& r);
     Event rebuild(const Record& r) const;
     void bumpCount(uint32_t kind);
@@ -121,8 +125,15 @@ private:
     std::deque<Json> json_;  // data kept as JSON, oldest first; the first has serial jsonBase_
     int64_t jsonBase_ = 0;
     int64_t jsonNext_ = 0;
-    std::vector<std::unique_ptr<std::string>> strings_;  // interned, never moved
-    std::unordered_map<std::string_view, uint32_t> stringIds_;
+    // Interned strings: their characters in chunks that never move, found through an open
+    // hash table of ids (id + 1; 0 is empty). All three are reserved up front, so a string seen
+    // for the first time allocates only once a chunk or the table is full.
+    static constexpr size_t kChunk = 16384;
+    std::vector<std::string_view> strings_;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* chunk_ = nullptr;      // the chunk short strings go to
+    size_t chunkUsed_ = kChunk;  // of chunk_
+    std::vector<uint32_t> slots_;
     std::vector<std::pair<uint32_t, size_t>> counts_;  // by kind, in order of first use
     size_t capacity_ = kDefaultCapacity;
     uint64_t dropped_ = 0;

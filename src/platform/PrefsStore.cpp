@@ -208,19 +208,71 @@ float PrefsStore::GetFloat(const std::string& key) const {
     return it == floats_.end() ? 0.0f : it->second;
 }
 
+namespace {
+// An entry for a new key: a spare one when there is one, else a new one.
+template <class M, class V>
+typename M::iterator InsertNew(M& m, typename M::const_iterator hint, std::vector<typename M::node_type>& spares,
+                               const std::string& key, V value) {
+    if (spares.empty()) return m.emplace_hint(hint, key, value);
+    typename M::node_type n = std::move(spares.back());
+    spares.pop_back();
+    n.key().assign(key);
+    n.mapped() = value;
+    return m.insert(hint, std::move(n));
+}
+
+// Takes an entry out, keeping it as a spare while the spares have room.
+template <class M>
+typename M::iterator EraseKeeping(M& m, typename M::iterator at, std::vector<typename M::node_type>& spares) {
+    auto next = std::next(at);
+    typename M::node_type n = m.extract(at);
+    if (spares.size() < spares.capacity()) spares.push_back(std::move(n));
+    return next;
+}
+
+template <class M>
+void TopUp(std::vector<typename M::node_type>& spares, size_t count, size_t keyRoom) {
+    spares.reserve(2 * count);  // room to keep entries given back as well
+    while (spares.size() < count) {
+        M m;
+        auto it = m.try_emplace(std::string(keyRoom, ' ')).first;
+        typename M::node_type n = m.extract(it);
+        n.key().clear();  // the room stays
+        spares.push_back(std::move(n));
+    }
+}
+}  // namespace
+
+void PrefsStore::Spares::fill(size_t count, size_t keyRoom) {
+    TopUp<std::map<std::string, int>>(ints, count, keyRoom);
+    TopUp<std::map<std::string, float>>(floats, count, keyRoom);
+}
+
 void PrefsStore::SetInt(const std::string& key, int value) {
-    if (floats_.erase(key) > 0) dirty_ = true;
-    auto [it, inserted] = ints_.try_emplace(key, value);
-    if (inserted || it->second != value) {
+    if (auto f = floats_.find(key); f != floats_.end()) {
+        EraseKeeping(floats_, f, spares_.floats);
+        dirty_ = true;
+    }
+    auto it = ints_.lower_bound(key);
+    if (it == ints_.end() || it->first != key) {
+        InsertNew(ints_, it, spares_.ints, key, value);
+        dirty_ = true;
+    } else if (it->second != value) {
         it->second = value;
         dirty_ = true;
     }
 }
 
 void PrefsStore::SetFloat(const std::string& key, float value) {
-    if (ints_.erase(key) > 0) dirty_ = true;
-    auto [it, inserted] = floats_.try_emplace(key, value);
-    if (inserted || !SameBits(it->second, value)) {
+    if (auto i = ints_.find(key); i != ints_.end()) {
+        EraseKeeping(ints_, i, spares_.ints);
+        dirty_ = true;
+    }
+    auto it = floats_.lower_bound(key);
+    if (it == floats_.end() || it->first != key) {
+        InsertNew(floats_, it, spares_.floats, key, value);
+        dirty_ = true;
+    } else if (!SameBits(it->second, value)) {
         it->second = value;
         dirty_ = true;
     }
@@ -333,6 +385,7 @@ bool PrefsStore::open(const std::string& path, ErrorLog* log) {
     if (writer_) writer_->flush(*this);
     path_ = path;
     log_ = log;
+    prepare();
     ints_.clear();
     floats_.clear();
     dirty_ = false;
@@ -427,40 +480,39 @@ bool PrefsStore::save() {
 
 PrefsStore::Snapshot PrefsStore::takeSnapshot() {
     dirty_ = false;
-    return Snapshot{path_, ints_, floats_};
+    Snapshot snap;
+    snap.path = path_;
+    snap.ints = ints_;
+    snap.floats = floats_;
+    return snap;
 }
 
 namespace {
 // Copies a map into one that most often has the same keys already (the store gains keys
-// rarely): entries already there only get their values written, so only keys new to `to`
-// allocate. One merging pass over both sorted maps.
+// rarely): entries already there only get their values written, keys gone give their entries
+// to the spares and new keys take spare ones, so only keys beyond the spares allocate. One
+// merging pass over both sorted maps.
 template <class M>
-void CopyKeepingKeys(M& to, const M& from) {
+void CopyKeepingKeys(M& to, const M& from, std::vector<typename M::node_type>& spares) {
     auto a = to.begin();
     for (auto b = from.begin(); b != from.end(); ++b) {
-        while (a != to.end() && a->first < b->first) a = to.erase(a);
+        while (a != to.end() && a->first < b->first) a = EraseKeeping(to, a, spares);
         if (a != to.end() && a->first == b->first) {
             a->second = b->second;
             ++a;
         } else {
-            to.emplace_hint(a, b->first, b->second);
+            InsertNew(to, a, spares, b->first, b->second);
         }
     }
-    to.erase(a, to.end());
+    while (a != to.end()) a = EraseKeeping(to, a, spares);
 }
 }  // namespace
-
-void PrefsStore::CopySnapshot(Snapshot& to, const Snapshot& from) {
-    to.path = from.path;
-    CopyKeepingKeys(to.ints, from.ints);
-    CopyKeepingKeys(to.floats, from.floats);
-}
 
 void PrefsStore::takeSnapshot(Snapshot& into) {
     dirty_ = false;
     into.path = path_;
-    CopyKeepingKeys(into.ints, ints_);
-    CopyKeepingKeys(into.floats, floats_);
+    CopyKeepingKeys(into.ints, ints_, into.spares.ints);
+    CopyKeepingKeys(into.floats, floats_, into.spares.floats);
 }
 
 void PrefsStore::saveFinished(bool ok, const std::string& error) {

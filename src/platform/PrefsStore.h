@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bl {
 
@@ -31,19 +32,42 @@ public:
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     bool HasKey(const std::string& key) const;
+    // The same for a key written as text in the code: looked up through a kept buffer, so a
+    // long key needs no string of its own at each call.
+    int GetInt(const char* key) const { return GetInt(keyBuffer(key)); }
+    float GetFloat(const char* key) const { return GetFloat(keyBuffer(key)); }
+    void SetInt(const char* key, int value) { SetInt(keyBuffer(key), value); }
+    void SetFloat(const char* key, float value) { SetFloat(keyBuffer(key), value); }
+    bool HasKey(const char* key) const { return HasKey(keyBuffer(key)); }
 
     bool dirty() const { return dirty_; }
+    // Makes the spare entries keys set for the first time take (open() and each scene load do).
+    void prepare() { spares_.fill(); }
     // Writes the store if it changed since the last save (no-op without a path). False on an I/O error.
     // With a writer set, goes through it and waits, so it never races a write in progress.
     bool save();
     // The writer that saves this store off the game thread (the engine sets its own); nullptr: none.
     void setWriter(PrefsWriter* w) { writer_ = w; }
 
+    using IntNode = std::map<std::string, int>::node_type;
+    using FloatNode = std::map<std::string, float>::node_type;
+    // Entries made before they are needed, each with room for a key: a key set for the first
+    // time takes one, and a key removed gives its entry back (while there is room), so neither
+    // allocates mid-level. Keys longer than the room allocate for their text.
+    struct Spares {
+        std::vector<IntNode> ints;
+        std::vector<FloatNode> floats;
+        // Tops both up to `count` entries with room for keys of `keyRoom` characters.
+        void fill(size_t count = kSpares, size_t keyRoom = kKeyRoom);
+    };
+    static constexpr size_t kSpares = 32, kKeyRoom = 48;
+
     // What a save writes: the contents and the file, copied so another thread can write them.
     struct Snapshot {
         std::string path;
         std::map<std::string, int> ints;
         std::map<std::string, float> floats;
+        Spares spares;  // for keys new to this snapshot
     };
     // Whether a save is due: changed, bound to a file, and not left alone as unusable.
     bool needsSave() const { return dirty_ && !path_.empty() && !memoryOnly_; }
@@ -52,8 +76,6 @@ public:
     Snapshot takeSnapshot();
     // The same into a snapshot kept by the caller, reusing its storage.
     void takeSnapshot(Snapshot& into);
-    // Copies a snapshot into another, writing only values where the keys are already there.
-    static void CopySnapshot(Snapshot& to, const Snapshot& from);
     // Writes a snapshot durably (temporary file, flush, backup, rename, directory flush). Safe on
     // any thread: touches no store. False (error set) on an I/O error.
     static bool WriteSnapshot(const Snapshot& s, std::string& error);
@@ -73,9 +95,15 @@ public:
     static std::string DefaultDataDir();
 
 private:
+    const std::string& keyBuffer(const char* key) const {
+        key_.assign(key);
+        return key_;
+    }
+    mutable std::string key_ = std::string(64, '\0');  // capacity kept for keyBuffer
     std::string path_;
     std::map<std::string, int> ints_;
     std::map<std::string, float> floats_;
+    Spares spares_;
     bool dirty_ = false;
     ErrorLog* log_ = nullptr;
     PrefsWriter* writer_ = nullptr;

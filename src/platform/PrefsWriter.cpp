@@ -1,10 +1,39 @@
 #include "platform/PrefsWriter.h"
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+#endif
+
 namespace bl {
 
-PrefsWriter::PrefsWriter(bool threaded) : threaded_(threaded && BL_PREFS_WRITER_THREAD != 0) {
+namespace {
 #if BL_PREFS_WRITER_THREAD
-    if (threaded_) thread_ = std::thread([this] { run(); });
+// The writer yields to the game: on a phone that runs the game on one core, a writer of the
+// same priority woken by a save would take that core in the middle of a frame (serialising the
+// store) and stretch it. At idle priority it runs when the game waits (for the display, or for
+// it in flush()), and never takes the core from it.
+void LowerWriterPriority() {
+#if defined(__linux__)
+    sched_param p{};
+    p.sched_priority = 0;
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &p) != 0) (void)::nice(19);
+#endif
+}
+#endif
+}  // namespace
+
+PrefsWriter::PrefsWriter(bool threaded) : threaded_(threaded && BL_PREFS_WRITER_THREAD != 0) {
+    fill_.spares.fill();
+    pending_.spares.fill();
+    work_.spares.fill();
+#if BL_PREFS_WRITER_THREAD
+    if (threaded_)
+        thread_ = std::thread([this] {
+            LowerWriterPriority();
+            run();
+        });
 #endif
 }
 
@@ -28,13 +57,15 @@ void PrefsWriter::submit(PrefsStore& store) {
         store.takeSnapshot(fill_);
         std::string error;
         bool ok = PrefsStore::WriteSnapshot(fill_, error);
+        fill_.spares.fill();
         ++written_;
         store.saveFinished(ok, error);
         return;
     }
     {
         // Filled in place (a snapshot still waiting is replaced): a copy of values into a
-        // buffer that already holds the keys, short enough to do under the lock.
+        // buffer that already holds the keys, short enough to do under the lock, which the
+        // writer holds only to trade buffers.
         std::lock_guard<std::mutex> lock(mutex_);
         store.takeSnapshot(pending_);
         hasPending_ = true;
@@ -56,12 +87,13 @@ void PrefsWriter::run() {
         lock.unlock();
         std::string error;
         bool ok = PrefsStore::WriteSnapshot(work_, error);
+        work_.spares.fill();  // on this thread: the game thread's copies never allocate for them
         lock.lock();
         busy_ = false;
         ++written_;
-        // The buffer the next save fills gets the keys now, on this thread, so that the
-        // game thread's copy into it writes only values.
-        if (!hasPending_) PrefsStore::CopySnapshot(pending_, work_);
+        // The buffer just written becomes the one the next save fills: it holds the keys, so
+        // the game thread's copy into it writes only values.
+        if (!hasPending_) std::swap(pending_, work_);
         // The newest outcome is the one that counts: a success after an unreported failure
         // means the store on disk is good again.
         outcome_ = Outcome{ok, std::move(error), true};

@@ -8,8 +8,10 @@
 // flush() waits until everything handed over is on the disk; the destructor flushes.
 //
 // The snapshot waits in a kept buffer that the game thread fills in place and the writer trades
-// for the one it writes; after a write the writer copies what it wrote into the waiting buffer,
-// so the next hand-over copies only values into storage that already holds the keys.
+// for the one it writes; after a write the buffer written becomes the waiting one again, so the
+// next hand-over copies only values into storage that already holds the keys, and the writer
+// tops up its spare entries for new keys on its own thread. The writer thread runs at idle
+// priority, so on a single core it never takes the core from a frame.
 //
 // Builds without threads (the web build) write at submit, on the caller's thread; the engine
 // calls submit at the same points and at the same rate either way.

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "autopilot/Autopilot.h"
 #include "frames/alloc_counter_fixture.h"
 #include "platform/Engine.h"
+#include "platform/Random.h"
 #include "platform_services/TempDir.h"
 
 namespace bl::test {
@@ -14,53 +18,107 @@ namespace {
 // Heap allocations in steady frames of a world with the autopilot driving and a save file on
 // disk. A steady frame creates and destroys no object and loads no scene; frames with such a
 // scene event may allocate (the objects themselves, their components and index entries, and
-// the scene's own load) and are left out of the count. Add a scene to the list to check it.
+// the scene's own load) and are left out of the count.
 //
-// Not yet run by default: 20 to 50 allocations are left over some 545 steady frames of World1
-// and about 80 over 565 of World5 (the count moves with when the save writer runs). They come
-// from an animator's trigger set (a node per trigger a waving passenger sets), an animation clip
-// re-binding its tracks, the physics world flushing and reshaping, a navigation plan, an object
-// turned on again registering its collider and body, a clip or object name the event log has
-// not interned yet, and a preference key new to the save writer's snapshot buffer.
-// Run it with --gtest_also_run_disabled_tests.
-TEST(SteadyFrames, DISABLED_AllocateNothingWithTheAutopilotDrivingAndASaveFile) {
-    const char* scenes[] = {"World1", "World5"};
-    for (const char* scene : scenes) {
+// Each allocation is put down to the innermost function of the game that made it. Those of the
+// physics world (src/platform/physics) are counted apart while its own rework is under way: the
+// contact lists growing past their longest yet (collect, contacts), the removed-collider list
+// growing (compactSlots), and a collider bound again or reshaped (flush, reshape, detach) when
+// an object is switched on or off or changes size. Once they are gone, the second test holds
+// too and the two become one.
+struct Tally {
+    int steady = 0;
+    uint64_t ours = 0, physics = 0;
+    std::map<std::string, uint64_t> oursBy, physicsBy;  // by function
+    std::vector<std::string> firstFrames;               // the first frames where ours allocated
+};
+
+std::string List(const std::map<std::string, uint64_t>& by) {
+    std::string s;
+    for (const auto& [fn, n] : by) s += "\n  " + std::to_string(n) + " in " + (fn.empty() ? "(no name)" : fn);
+    return s;
+}
+
+Tally Count(const std::string& scene) {
+    Tally t;
+    TempDir dir;
+    ClockSeedPin clock(1);  // generators seeded from the clock repeat: the same frames every run
+    EngineConfig cfg;
+    cfg.seed = 1;
+    cfg.quietErrors = true;
+    Engine eng(cfg);
+    eng.prefs().open(dir.str() + "/prefs.json", &eng.log());
+    eng.loadBuildList();
+    eng.LoadSceneNow(scene);
+    Autopilot pilot;
+    for (int i = 0; i < 300; ++i) {  // started and driving
+        pilot.Step(eng);
+        eng.Frame(1.0f / 60.0f);
+    }
+    for (int i = 0; i < 600; ++i) {
+        const uint64_t serials = eng.serialsIssued();
+        const size_t objects = eng.allObjects().size();
+        const std::string sceneName = eng.sceneName();
+        pilot.Step(eng);  // the player's input is not the game's frame
+        AllocCounter::arm();
+        eng.Frame(1.0f / 60.0f);
+        const uint64_t n = AllocCounter::disarm();
+        if (eng.serialsIssued() != serials || eng.allObjects().size() != objects || eng.sceneName() != sceneName)
+            continue;  // a scene event
+        ++t.steady;
+        if (n == 0) continue;
+        uint64_t ours = n;
+        for (int k = 0; k < AllocCounter::traces(); ++k) {
+            const std::string fn = AllocCounter::where(k);
+            if (fn.rfind("bl::PhysicsWorld", 0) == 0) {
+                ++t.physics;
+                ++t.physicsBy[fn];
+                --ours;
+            } else {
+                ++t.oursBy[fn];
+            }
+        }
+        if (n > static_cast<uint64_t>(AllocCounter::traces())) t.oursBy["(beyond the stacks kept)"] += n - AllocCounter::traces();
+        t.ours += ours;
+        if (ours > 0 && t.firstFrames.size() < 5) t.firstFrames.push_back(std::to_string(eng.frameCount()));
+        if (std::getenv("BL_ALLOC_TRACE")) {
+            std::fprintf(stderr, "== %s frame %llu: %llu allocations\n", scene.c_str(),
+                         static_cast<unsigned long long>(eng.frameCount()), static_cast<unsigned long long>(n));
+            AllocCounter::printTraces();
+        }
+    }
+    return t;
+}
+
+const Tally& CountOnce(const std::string& scene) {
+    static std::map<std::string, Tally> done;
+    auto it = done.find(scene);
+    if (it == done.end()) it = done.emplace(scene, Count(scene)).first;
+    return it->second;
+}
+
+const char* const kScenes[] = {"World1", "World5"};
+
+TEST(SteadyFrames, AllocateNothingOutsideThePhysicsWorldWithTheAutopilotDrivingAndASaveFile) {
+    for (const char* scene : kScenes) {
         SCOPED_TRACE(scene);
-        TempDir dir;
-        EngineConfig cfg;
-        cfg.seed = 1;
-        cfg.quietErrors = true;
-        Engine eng(cfg);
-        eng.prefs().open(dir.str() + "/prefs.json", &eng.log());
-        eng.loadBuildList();
-        eng.LoadSceneNow(scene);
-        Autopilot pilot;
-        for (int i = 0; i < 300; ++i) {  // started and driving
-            pilot.Step(eng);
-            eng.Frame(1.0f / 60.0f);
-        }
-        uint64_t allocations = 0;
-        int steady = 0;
-        std::vector<std::string> where;
-        for (int i = 0; i < 600; ++i) {
-            const uint64_t serials = eng.serialsIssued();
-            const size_t objects = eng.allObjects().size();
-            const std::string sceneName = eng.sceneName();
-            pilot.Step(eng);  // the player's input is not the game's frame
-            AllocCounter::arm();
-            eng.Frame(1.0f / 60.0f);
-            const uint64_t n = AllocCounter::disarm();
-            if (eng.serialsIssued() != serials || eng.allObjects().size() != objects || eng.sceneName() != sceneName)
-                continue;  // a scene event
-            ++steady;
-            allocations += n;
-            if (n > 0 && where.size() < 5) where.push_back("frame " + std::to_string(eng.frameCount()) + ": " + std::to_string(n));
-        }
-        EXPECT_GT(steady, 300) << "most frames are steady";
-        std::string list;
-        for (auto& w : where) list += w + "; ";
-        EXPECT_EQ(allocations, 0u) << "over " << steady << " steady frames (" << list << ")";
+        const Tally& t = CountOnce(scene);
+        EXPECT_GT(t.steady, 300) << "most frames are steady";
+        std::string frames;
+        for (const auto& f : t.firstFrames) frames += " " + f;
+        EXPECT_EQ(t.ours, 0u) << "over " << t.steady << " steady frames (first in frames" << frames << "):" << List(t.oursBy);
+        if (t.physics > 0)
+            std::printf("%s: %llu allocations left in the physics world over %d steady frames:%s\n", scene,
+                        static_cast<unsigned long long>(t.physics), t.steady, List(t.physicsBy).c_str());
+    }
+}
+
+// Run it with --gtest_also_run_disabled_tests.
+TEST(SteadyFrames, DISABLED_ThePhysicsWorldAllocatesNothingEither) {
+    for (const char* scene : kScenes) {
+        SCOPED_TRACE(scene);
+        const Tally& t = CountOnce(scene);
+        EXPECT_EQ(t.physics, 0u) << "over " << t.steady << " steady frames:" << List(t.physicsBy);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace bl {
 namespace {
 
@@ -118,6 +121,30 @@ TEST(EventLogFields, ReadBackAsTheJsonOfTheSameValues) {
         for (auto it = want.begin(); it != want.end(); ++it)
             EXPECT_EQ(got[it.key()].type(), it->type()) << it.key();
     }
+}
+
+// Interned strings outgrow the table and the character chunks reserved with the log (and a long
+// one gets a chunk of its own): every event still reads back its own strings, and kinds are
+// still found and counted.
+TEST(EventLogFields, ManyNewStringsReadBackPastTheReservedStorage) {
+    EventLog log;
+    const std::string longName(9000, 'x');
+    std::vector<std::string> names;
+    for (int i = 0; i < 5000; ++i) names.push_back(i == 2500 ? longName : "clip-" + std::to_string(i) + std::string(i % 40, 'y'));
+    for (int i = 0; i < 5000; ++i) {
+        const std::string kind = "kind" + std::to_string(i % 7);
+        log.addFields(static_cast<uint64_t>(i), 0.0, kind, {{"clip", names[static_cast<size_t>(i)]}, {"again", names[0]}});
+    }
+    const auto ev = log.events();
+    ASSERT_EQ(ev.size(), 5000u);
+    for (size_t i = 0; i < ev.size(); ++i) {
+        ASSERT_EQ(ev[i].data["clip"], names[i]) << i;
+        ASSERT_EQ(ev[i].data["again"], names[0]) << i;
+        ASSERT_EQ(ev[i].kind, "kind" + std::to_string(i % 7)) << i;
+    }
+    EXPECT_EQ(log.count("kind3"), 714u);
+    EXPECT_EQ(log.ofKind("kind6").size(), 714u);
+    EXPECT_EQ(log.count("never"), 0u);
 }
 
 TEST(EventLogFields, OtherDataIsKeptAsItCameAcrossTrimming) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/anim/Animator.h"
@@ -118,6 +120,25 @@ TEST(Animator, TriggerSetWhileDisabledIsKeptUntilEnabled) {
     f.anim->ResetTrigger("Wave");
     f.frame(1.0f);
     EXPECT_NEAR(f.root->localEulerAngles().y, 90, 1e-3f) << "a reset trigger does not restart the wave";
+}
+
+// Names set and cleared in any order (reusing the storage of cleared ones) stay one each, in
+// name order, which is the order the dump lists them in.
+TEST(Animator, TriggersStayOneEachInNameOrderAsTheyComeAndGo) {
+    TriggerSet t;
+    t.prepare(2, 8);
+    auto names = [&] { return std::vector<std::string>(t.begin(), t.end()); };
+    for (const char* n : {"b", "a long trigger name past the room", "c", "a", "b"}) t.insert(n);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a", "a long trigger name past the room", "b", "c"}));
+    EXPECT_TRUE(t.erase("b"));
+    EXPECT_FALSE(t.erase("b"));
+    EXPECT_TRUE(t.erase("a"));
+    t.insert("d");
+    t.insert("0");
+    t.insert("a");
+    EXPECT_EQ(names(), (std::vector<std::string>{"0", "a", "a long trigger name past the room", "c", "d"}));
+    EXPECT_TRUE(t.contains("c"));
+    EXPECT_FALSE(t.contains("b"));
 }
 
 TEST(Animator, EnableRestartsDefaultStateAndDisableFreezesThePose) {

@@ -1,9 +1,46 @@
 #include "platform/anim/Animator.h"
 
+#include <algorithm>
+
 #include "platform/Engine.h"
 #include "platform/anim/AnimationSystem.h"
 
 namespace bl {
+
+const std::string* TriggerSet::lowerBound(std::string_view name) const {
+    return std::lower_bound(names_.data(), names_.data() + count_, name,
+                            [](const std::string& a, std::string_view b) { return std::string_view(a) < b; });
+}
+
+bool TriggerSet::contains(std::string_view name) const {
+    const std::string* at = lowerBound(name);
+    return at != end() && *at == name;
+}
+
+void TriggerSet::insert(std::string_view name) {
+    const std::string* found = lowerBound(name);
+    if (found != end() && *found == name) return;
+    const size_t pos = static_cast<size_t>(found - names_.data());
+    if (count_ == names_.size()) names_.emplace_back(name);
+    else names_[count_].assign(name);  // a spare string: its storage is reused
+    std::rotate(names_.begin() + static_cast<std::ptrdiff_t>(pos), names_.begin() + static_cast<std::ptrdiff_t>(count_),
+                names_.begin() + static_cast<std::ptrdiff_t>(count_) + 1);
+    ++count_;
+}
+
+bool TriggerSet::erase(std::string_view name) {
+    const std::string* found = lowerBound(name);
+    if (found == end() || *found != name) return false;
+    const auto at = names_.begin() + (found - names_.data());
+    std::rotate(at, at + 1, names_.begin() + static_cast<std::ptrdiff_t>(count_));  // to the spares
+    --count_;
+    return true;
+}
+
+void TriggerSet::prepare(size_t n, size_t longest) {
+    if (names_.size() < n) names_.resize(n);
+    for (size_t i = count_; i < names_.size(); ++i) names_[i].reserve(longest);
+}
 
 void Animator::SetTrigger(const std::string& name) { params_.triggers.insert(name); }
 void Animator::ResetTrigger(const std::string& name) { params_.triggers.erase(name); }
@@ -25,13 +62,32 @@ void Animator::enter(Layer& l, int state, float time) {
     l.fresh = true;
 }
 
-void Animator::restart() {
-    layers_.clear();
-    layersOf_ = controller.get();
-    if (controller) {
-        layers_.resize(controller->layerCount());
-        for (int i = 0; i < controller->layerCount(); ++i) enter(layers_[i], controller->defaults[i], 0);
+// Makes room for what playing the controller needs (layers, their bindings, its triggers), so
+// that neither enabling the animator nor a state change nor a trigger allocates mid-level.
+void Animator::prepare() {
+    if (!controller || preparedFor_ == controller.get()) return;
+    preparedFor_ = controller.get();
+    const AnimatorController& c = *controller;
+    if (layers_.size() < static_cast<size_t>(c.layerCount())) layers_.resize(static_cast<size_t>(c.layerCount()));
+    for (const auto& st : c.states) {
+        state_.reserve(st.name.size());
+        if (st.layer >= 0 && st.layer < c.layerCount()) layers_[static_cast<size_t>(st.layer)].binding.targets.reserve(st.clip.tracks.size());
     }
+    size_t triggers = 0, longest = 0;
+    for (const auto& t : c.transitions)
+        if (!t.trigger.empty()) {
+            ++triggers;
+            longest = std::max(longest, t.trigger.size());
+        }
+    params_.triggers.prepare(triggers, longest);
+}
+
+void Animator::restart() {
+    layersOf_ = controller.get();
+    // The layers are kept, not rebuilt: their bindings stay (checked again when used).
+    prepare();
+    layers_.resize(controller ? static_cast<size_t>(controller->layerCount()) : 0);
+    for (size_t i = 0; i < layers_.size(); ++i) enter(layers_[i], controller->defaults[i], 0);
     syncDump();
 }
 
@@ -44,6 +100,8 @@ void Animator::syncDump() {
         stateTime_ = 0;
     }
 }
+
+void Animator::OnCreate() { prepare(); }
 
 void Animator::OnEnable() {
     engine().systemOrCreate<AnimationSystem>();
@@ -88,8 +146,7 @@ void Animator::Advance(float dt) {
             if (t.from != "*" && t.from != c.states[l.state].name) continue;
             bool take = false;
             if (!t.trigger.empty()) {
-                take = params_.triggers.count(t.trigger) != 0;
-                if (take) params_.triggers.erase(t.trigger);
+                take = params_.triggers.erase(t.trigger);
             } else {
                 take = GetBool(t.boolName) == t.boolValue && t.toIndex != l.state;
             }

@@ -17,8 +17,8 @@
 //  - An unknown state name in Play is reported in the error log and changes nothing.
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Component.h"
@@ -26,10 +26,30 @@
 
 namespace bl {
 
+// The triggers set on an animator, in name order. A trigger cleared leaves its string behind for
+// the next one set, so setting and consuming triggers again and again allocates nothing.
+class TriggerSet {
+public:
+    bool contains(std::string_view name) const;
+    void insert(std::string_view name);
+    bool erase(std::string_view name);
+    // Room for n names of up to `longest` characters, made before play needs it.
+    void prepare(size_t n, size_t longest);
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const std::string* begin() const { return names_.data(); }
+    const std::string* end() const { return names_.data() + count_; }
+
+private:
+    const std::string* lowerBound(std::string_view name) const;
+    std::vector<std::string> names_;  // [0, count_) set, in order; the rest kept for reuse
+    size_t count_ = 0;
+};
+
 // The parameters of one animator (dumped as {"bools": {...}, "triggers": [...]}).
 struct AnimatorParameters {
     std::map<std::string, bool> bools;
-    std::set<std::string> triggers;
+    TriggerSet triggers;
 };
 
 template <>
@@ -43,7 +63,7 @@ struct FieldCodec<AnimatorParameters> {
                 if (it.value().is_boolean()) v.bools[it.key()] = it.value().get<bool>();
         if (j.contains("triggers"))
             for (const Json& t : j["triggers"])
-                if (t.is_string()) v.triggers.insert(t.get<std::string>());
+                if (t.is_string()) v.triggers.insert(t.get_ref<const std::string&>());
     }
     static Json write(const AnimatorParameters& v, DumpCtx&) {
         Json b = Json::object();
@@ -63,7 +83,7 @@ public:
 
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
-    bool IsTriggerSet(const std::string& name) const { return params_.triggers.count(name) != 0; }
+    bool IsTriggerSet(const std::string& name) const { return params_.triggers.contains(name); }
     void SetBool(const std::string& name, bool value);
     bool GetBool(const std::string& name) const;
     void Play(const std::string& state, int layer = 0, float normalizedTime = 0);
@@ -76,6 +96,11 @@ public:
     // One animation step (the AnimationSystem calls it for every active, enabled animator).
     void Advance(float dt);
 
+    // Makes room for what playing the controller needs; the AnimationSystem calls it for every
+    // animator of the scene, active or not, so that switching one on later allocates nothing.
+    void prepare();
+
+    void OnCreate() override;
     void OnEnable() override;
 
     BL_COMPONENT(Animator)
@@ -93,6 +118,7 @@ private:
 
     std::vector<Layer> layers_;
     const AnimatorController* layersOf_ = nullptr;
+    const AnimatorController* preparedFor_ = nullptr;
     AnimatorParameters params_;
     std::string state_;     // layer 0's state, for the dump
     float stateTime_ = 0;   // layer 0's time in seconds, for the dump

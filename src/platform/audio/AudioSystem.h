@@ -18,6 +18,8 @@ class AudioSource;
 
 class AudioSystem : public EngineSystem {
 public:
+    // Room for the voices a level plays at once, so starting one allocates nothing.
+    AudioSystem() { voices_.reserve(64); }
     void PostLateFrame(Engine& engine, float dt) override;
     int order() const override { return 50; }
 

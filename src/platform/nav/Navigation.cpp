@@ -70,6 +70,9 @@ struct Navigation::Impl {
     float crowdRadius = 0;
     int polygons = 0;
     double buildMs = 0;
+    // Kept for every plan, at their largest from the start: planning allocates nothing.
+    std::vector<dtPolyRef> pathBuf = std::vector<dtPolyRef>(kMaxPath);
+    std::vector<float> cornerBuf = std::vector<float>(kMaxPath * 3);
 
     void log(const std::string& m) {
         if (engine) engine->log().error(m);
@@ -170,19 +173,20 @@ struct Navigation::Impl {
         return nearest(p, far, onMesh);
     }
 
-    bool plan(dtPolyRef startRef, Vec3 startPos, Vec3 target, std::vector<dtPolyRef>& path, Vec3& end, bool& partial) const {
+    // Plans into pathBuf: its first `count` polygons are the path.
+    bool plan(dtPolyRef startRef, Vec3 startPos, Vec3 target, int& count, Vec3& end, bool& partial) {
         Vec3 endPt;
         dtPolyRef endRef = nearestAround(target, 0.5f, 2.0f, endPt);
         if (!endRef || !startRef) return false;
-        path.resize(kMaxPath);
         int n = 0;
-        query->findPath(startRef, endRef, f3(startPos), f3(endPt), &filter, path.data(), &n, kMaxPath);
+        query->findPath(startRef, endRef, f3(startPos), f3(endPt), &filter, pathBuf.data(), &n, kMaxPath);
         if (n <= 0) return false;
-        path.resize(static_cast<size_t>(n));
-        partial = path.back() != endRef;
+        count = n;
+        const dtPolyRef last = pathBuf[static_cast<size_t>(n - 1)];
+        partial = last != endRef;
         if (partial) {
             float c[3];
-            query->closestPointOnPoly(path.back(), f3(endPt), c, nullptr);
+            query->closestPointOnPoly(last, f3(endPt), c, nullptr);
             endPt = v3(c);
         }
         end = endPt;
@@ -276,14 +280,14 @@ struct Navigation::Impl {
                 return true;
             }
         }
-        std::vector<dtPolyRef> path;
+        int count = 0;
         Vec3 end;
         bool partial = false;
-        if (!plan(ag->corridor.getFirstPoly(), v3(ag->npos), target, path, end, partial)) return false;
-        ag->corridor.setCorridor(f3(end), path.data(), static_cast<int>(path.size()));
+        if (!plan(ag->corridor.getFirstPoly(), v3(ag->npos), target, count, end, partial)) return false;
+        ag->corridor.setCorridor(f3(end), pathBuf.data(), count);
         ag->boundary.reset();
         ag->partial = partial;
-        ag->targetRef = path.back();
+        ag->targetRef = pathBuf[static_cast<size_t>(count - 1)];
         dtVcopy(ag->targetPos, f3(end));
         ag->targetPathqRef = DT_PATHQ_INVALID;
         ag->targetReplan = false;
@@ -434,15 +438,14 @@ bool Navigation::CalculatePath(Vec3 from, Vec3 to, NavPath& out) {
     if (!n.ensureMesh()) return false;
     Vec3 start;
     dtPolyRef startRef = n.nearestAround(from, 0.5f, 2.0f, start);
-    std::vector<dtPolyRef> path;
+    int polys = 0;
     Vec3 end;
     bool partial = false;
-    if (!n.plan(startRef, start, to, path, end, partial)) return false;
-    std::vector<float> pts(kMaxPath * 3);
+    if (!n.plan(startRef, start, to, polys, end, partial)) return false;
     int count = 0;
-    n.query->findStraightPath(f3(start), f3(end), path.data(), static_cast<int>(path.size()), pts.data(), nullptr,
-                              nullptr, &count, kMaxPath);
-    for (int i = 0; i < count; ++i) out.corners.push_back(v3(&pts[i * 3]));
+    n.query->findStraightPath(f3(start), f3(end), n.pathBuf.data(), polys, n.cornerBuf.data(), nullptr, nullptr,
+                              &count, kMaxPath);
+    for (int i = 0; i < count; ++i) out.corners.push_back(v3(&n.cornerBuf[static_cast<size_t>(i) * 3]));
     out.complete = !partial;
     return !out.corners.empty();
 }
