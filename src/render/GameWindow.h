@@ -20,6 +20,7 @@
 #include "render/ControllerRumble.h"
 #include "render/Font.h"
 #include "render/Inspector.h"
+#include "render/Layout.h"
 #include "render/PhaseProbe.h"
 #include "render/SceneRenderer.h"
 #include "render/Settings.h"
@@ -81,6 +82,9 @@ public:
     UiRenderer& ui() { return ui_; }
     WindowOverlay& overlay() { return overlay_; }
     const FrameTimes& frameTimes() const { return *times_; }
+    // Where the world, the safe area and the interface's play area are on the window now. The
+    // game's screen (the input's screen size and pointer) is the play area.
+    ScreenLayout layout() const;
     double renderMs() const { return renderMs_; }
     double presentMs() const { return presentMs_; }
 
@@ -89,6 +93,7 @@ private:
     void pointerDownAt(float x, float y);
     void pointerMoveTo(float x, float y);
     void pointerUpAt();
+    void snapToControl(float& x, float& y, const ScreenLayout& l);
     void releaseAll();
 
     Engine& engine_;
@@ -113,6 +118,9 @@ private:
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     bool engineFrameOpen_ = false;
+    bool snapped_ = false;  // the current press was moved onto a small control
+    Rect snap_;             // that control's reach (play-area pixels)
+    Vec2 snapTo_;
 };
 
 }  // namespace bl

@@ -1,8 +1,10 @@
 #include "render/Window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "render/GlApi.h"
+#include "render/Layout.h"
 
 namespace bl {
 
@@ -23,13 +25,18 @@ bool Window::open(const WindowConfig& cfg, std::string* error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (cfg.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // OpenGL 3.3 core first, then OpenGL ES 3.0 (or the other way round when asked).
-    for (int n = 0; n < 2 && !context_; ++n) {
-        const int attempt = cfg.preferEs ? 1 - n : n;
+    // OpenGL 3.3 core first, then OpenGL ES 3.0 (or the other way round when asked); each with
+    // multisampling first, and without where the driver offers none.
+    for (int n = 0; n < 4 && !context_; ++n) {
+        const int attempt = cfg.preferEs ? 1 - n / 2 : n / 2;
+        const int samples = n % 2 == 0 ? cfg.samples : 0;
+        if (n % 2 == 0 && samples <= 1) continue;
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
         if (attempt == 0) {
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
@@ -44,9 +51,11 @@ bool Window::open(const WindowConfig& cfg, std::string* error) {
         if (!window_) continue;
         context_ = SDL_GL_CreateContext(window_);
         es_ = attempt == 1;
+        samples_ = context_ ? samples : 0;
     }
     if (!window_) return fail("window");
     if (!context_) return fail("OpenGL 3.3 or OpenGL ES 3.0 context");
+    if (!cfg.hidden && !cfg.fullscreen) fitToScreen();
     SDL_GL_MakeCurrent(window_, context_);
     std::string glError;
     if (!gl::Load(&glError)) {
@@ -59,6 +68,24 @@ bool Window::open(const WindowConfig& cfg, std::string* error) {
     version_ = std::string(v ? v : "?") + " / " + (r ? r : "?");
     SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
     return true;
+}
+
+void Window::fitToScreen() {
+    // The window with its frame inside the display's usable area (without the task bars), so
+    // its title bar never opens off screen; a window that fits keeps its size.
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const int fw = w, fh = h;
+    FitWindow(w, h, usable.w, usable.h, left + right, top + bottom);
+    if (w == fw && h == fh) return;
+    SDL_SetWindowSize(window_, w, h);
+    SDL_SetWindowPosition(window_, usable.x + left + (usable.w - left - right - w) / 2,
+                          usable.y + top + (usable.h - top - bottom - h) / 2);
 }
 
 void Window::close() {

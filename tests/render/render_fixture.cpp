@@ -53,6 +53,18 @@ Color WindowTest::pixel(int x, int y) const {
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
 }
 
+Rect WindowTest::onScreen(const Rect& u) const {
+    const ScreenLayout l = window->layout();
+    // AddCanvas's canvas: reference 540 x 960, matching width and height half and half.
+    const float s = std::sqrt(l.play.width / 540.0f * (l.play.height / 960.0f));
+    return {l.play.x + u.x * s, l.play.y + u.y * s, u.width * s, u.height * s};
+}
+
+Vec2 WindowTest::fromPlayArea(float x, float y) const {
+    const ScreenLayout l = window->layout();
+    return {x + l.play.x, y + l.play.y};
+}
+
 float WindowTest::diff(Color a, Color b) {
     return std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)});
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/ui/Rect.h"
 #include "render/GameWindow.h"
 
 namespace bl::test {
@@ -25,6 +26,11 @@ protected:
     // The pixel at (x, y) with the origin at the bottom-left, as the interface's layout has it.
     Color pixel(int x, int y) const;
     static float diff(Color a, Color b);  // largest channel difference
+    // A rectangle in units of AddCanvas's canvas, in window pixels (origin bottom-left) as the
+    // window lays the interface out in its play area.
+    Rect onScreen(const Rect& canvasUnits) const;
+    // A point of the game's screen (the play area) in window pixels.
+    Vec2 fromPlayArea(float x, float y) const;
 
     std::unique_ptr<Engine> engine;
     std::unique_ptr<GameWindow> window;
