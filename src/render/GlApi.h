@@ -72,6 +72,7 @@
     X(PFNGLUNIFORM2FPROC, Uniform2f)                                        \
     X(PFNGLUNIFORM3FPROC, Uniform3f)                                        \
     X(PFNGLUNIFORM4FPROC, Uniform4f)                                        \
+    X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                      \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                          \
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                      \
     X(PFNGLVERTEXATTRIB4FPROC, VertexAttrib4f)                              \
