@@ -1,7 +1,8 @@
 // Frames per second of the busiest town scene in a 540 x 960 window with this machine's OpenGL
 // (Mesa llvmpipe when there is no GPU), its fourth stage being played by the autopilot (driving,
 // picking up, delivering), and the share of each frame spent drawing (scene, interface, OpenGL's
-// own work and presenting).
+// own work and presenting), with and without anti-aliasing (multisampling where the driver has
+// it; the counter msaa_samples tells what it gave).
 // Runs off screen when there is no display: SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
 
@@ -84,6 +85,7 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
     o.window.vsync = false;
     o.audio = false;
     o.pauseOnFocusLoss = false;
+    o.window.samples = static_cast<int>(state.range(1));  // anti-aliasing asked for (what the driver gives below)
     std::string err;
     if (!w.open(o, &err)) {
         state.SkipWithError(err.c_str());
@@ -122,9 +124,19 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
     state.counters["draw_calls"] = w.scene().stats().drawCalls;
     state.counters["streamed_vertices"] = static_cast<double>(w.scene().stats().streamedVertices);
     state.counters["batched_vertices"] = static_cast<double>(w.scene().stats().batchedVertices);
-    state.SetLabel(scene + (state.range(0) ? ", shadows" : ", no shadows"));
+    state.counters["msaa_samples"] = w.antiAliasSamples();
+    state.counters["cut_aways"] = w.scene().stats().cutAways;
+    state.SetLabel(scene + (state.range(0) ? ", shadows" : ", no shadows") +
+                   (w.antiAliasSamples() > 1 ? ", anti-aliased" : ""));
 }
-BENCHMARK(BM_BusiestWorldFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+// Shadows on or off, anti-aliasing samples asked for.
+BENCHMARK(BM_BusiestWorldFrame)
+    ->Args({1, 4})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace bl

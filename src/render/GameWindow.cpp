@@ -290,6 +290,8 @@ void GameWindow::render() {
     const ScreenLayout l = layout();
     engine_.input().screenWidth = l.play.width;
     engine_.input().screenHeight = l.play.height;
+    msaa_.begin(w, h, window_.samples());  // anti-aliased when the window draws with samples
+    scene_.targetFramebuffer = msaa_.framebuffer();
     scene_.draw(engine_, w, h, images_, regular_, bold_);
     ui_.begin(w, h, images_);
     ui_.setArea(l.play);  // the interface and the window's controls keep to the play area
@@ -304,6 +306,7 @@ void GameWindow::render() {
         overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
     }
     ui_.end();
+    msaa_.resolve();
     if (Camera* cam = Camera::Main(engine_)) mixer_->setListener(cam->gameObject()->position(), cam->gameObject()->right());
     renderMs_ = msSince(t0);
     inspector_.draw(engine_, *times_, renderMs_, presentMs_, scene_.stats());

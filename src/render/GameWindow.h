@@ -21,6 +21,7 @@
 #include "render/Font.h"
 #include "render/Inspector.h"
 #include "render/Layout.h"
+#include "render/Multisample.h"
 #include "render/PhaseProbe.h"
 #include "render/SceneRenderer.h"
 #include "render/Settings.h"
@@ -85,6 +86,8 @@ public:
     // Where the world, the safe area and the interface's play area are on the window now. The
     // game's screen (the input's screen size and pointer) is the play area.
     ScreenLayout layout() const;
+    // The anti-aliasing samples the last frame was drawn with (0: none).
+    int antiAliasSamples() const { return msaa_.samples(); }
     double renderMs() const { return renderMs_; }
     double presentMs() const { return presentMs_; }
 
@@ -99,6 +102,7 @@ private:
     Engine& engine_;
     GameWindowOptions options_;
     Window window_;
+    MultisampleTarget msaa_;
     SceneRenderer scene_;
     UiRenderer ui_;
     SpriteImages images_;

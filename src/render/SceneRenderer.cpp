@@ -75,21 +75,27 @@ uniform vec4 uCut[6];
 uniform vec3 uCamPos;
 uniform vec3 uCamFwd;
 uniform float uCutFloor;  // surfaces below this height (the ground, roads, rings) are never cut
+uniform float uCutDepth;  // the deepest cut's depth: nothing deeper is cut
 out vec4 fragColor;
-// Four taps on a rotated grid, each filtered by the hardware's 2 x 2 comparison: soft edges.
 float visible(sampler2DShadow map, vec4 lp, float bias) {
     vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    vec2 t = 1.2 / vec2(textureSize(map, 0));
+    return texture(map, vec3(p.xy, p.z - bias));
+}
+// The still geometry's shadows (the buildings' long edges): two taps half a texel apart on a
+// diagonal, each filtered by the hardware's 2 x 2 comparison, so an edge fades over about three
+// texels instead of stepping (two taps cost far less than four on a software rasteriser).
+float visibleSoft(sampler2DShadow map, vec4 lp, float bias) {
+    vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    vec2 t = 0.6 / vec2(textureSize(map, 0));
     float z = p.z - bias;
-    return 0.25 * (texture(map, vec3(p.xy + vec2(-0.25, -0.75) * t, z)) +
-                   texture(map, vec3(p.xy + vec2(0.75, -0.25) * t, z)) +
-                   texture(map, vec3(p.xy + vec2(0.25, 0.75) * t, z)) +
-                   texture(map, vec3(p.xy + vec2(-0.75, 0.25) * t, z)));
+    return 0.5 * (texture(map, vec3(p.xy + vec2(-1.0, 0.5) * t, z)) + texture(map, vec3(p.xy + vec2(1.0, -0.5) * t, z)));
 }
 bool cutAway() {
     if (uCutCount == 0 || vWorld.y < uCutFloor) return false;
     float depth = dot(vWorld - uCamPos, uCamFwd);
+    if (depth >= uCutDepth) return false;
     // A 4 x 4 ordered dither for the rim.
     ivec2 q = ivec2(gl_FragCoord.xy) & 3;
     int b = (q.x & 1) * 8 + (q.y & 1) * 4 + (q.x & 2) + (q.y & 2) / 2;
@@ -106,7 +112,7 @@ bool cutAway() {
 float sunVisible(float ndl) {
     if (uShadowOn < 0.5) return 1.0;
     float slope = 1.0 + 3.0 * (1.0 - ndl);
-    return min(visible(uShadow0, vLight0, uBias.x * slope), visible(uShadow1, vLight1, uBias.y * slope));
+    return min(visibleSoft(uShadow0, vLight0, uBias.x * slope), visible(uShadow1, vLight1, uBias.y * slope));
 }
 void main() {
     if (cutAway()) discard;
@@ -491,7 +497,7 @@ bool SceneRenderer::ensureShadowTarget(ShadowMap& m, int size) {
     gl::DrawBuffers(1, &none);
     gl::ReadBuffer(GL_NONE);
     bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
     m.size = size;
     m.valid = false;
     return ok;
@@ -542,7 +548,7 @@ void SceneRenderer::drawShadow(ShadowMap& m, bool cells, bool stream) {
     }
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
     m.valid = true;
 }
 
@@ -628,6 +634,9 @@ void SceneRenderer::setCutUniforms() {
     gl::Uniform3f(lit_.uniform("uCamPos"), camPos_.x, camPos_.y, camPos_.z);
     gl::Uniform3f(lit_.uniform("uCamFwd"), camFwd_.x, camFwd_.y, camFwd_.z);
     gl::Uniform1f(lit_.uniform("uCutFloor"), cutFloor_);
+    float deepest = 0;
+    for (int i = 0; i < n; ++i) deepest = std::max(deepest, cuts_[static_cast<size_t>(i)].depth);
+    gl::Uniform1f(lit_.uniform("uCutDepth"), deepest);
 }
 
 void SceneRenderer::addRun(const Texture* t, size_t first, size_t count) {

@@ -81,6 +81,7 @@ public:
 
     Lighting lighting;
     Options options;
+    unsigned targetFramebuffer = 0;  // what draw() draws into (0: the window's frame)
     const Stats& stats() const { return stats_; }
 
 private:

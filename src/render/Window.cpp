@@ -25,18 +25,13 @@ bool Window::open(const WindowConfig& cfg, std::string* error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (cfg.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    // OpenGL 3.3 core first, then OpenGL ES 3.0 (or the other way round when asked); each with
-    // multisampling first, and without where the driver offers none.
-    for (int n = 0; n < 4 && !context_; ++n) {
-        const int attempt = cfg.preferEs ? 1 - n / 2 : n / 2;
-        const int samples = n % 2 == 0 ? cfg.samples : 0;
-        if (n % 2 == 0 && samples <= 1) continue;
+    // OpenGL 3.3 core first, then OpenGL ES 3.0 (or the other way round when asked).
+    for (int n = 0; n < 2 && !context_; ++n) {
+        const int attempt = cfg.preferEs ? 1 - n : n;
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
         if (attempt == 0) {
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
@@ -51,7 +46,6 @@ bool Window::open(const WindowConfig& cfg, std::string* error) {
         if (!window_) continue;
         context_ = SDL_GL_CreateContext(window_);
         es_ = attempt == 1;
-        samples_ = context_ ? samples : 0;
     }
     if (!window_) return fail("window");
     if (!context_) return fail("OpenGL 3.3 or OpenGL ES 3.0 context");
@@ -66,8 +60,19 @@ bool Window::open(const WindowConfig& cfg, std::string* error) {
     const char* v = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
     const char* r = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
     version_ = std::string(v ? v : "?") + " / " + (r ? r : "?");
+    // A software rasteriser pays for every sample on the CPU: left to choose, it goes without.
+    samples_ = cfg.samples >= 0 ? cfg.samples : (SoftwareRenderer() ? 0 : kAutoSamples);
     SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
     return true;
+}
+
+bool Window::SoftwareRenderer() {
+    const unsigned char* r = gl::GetString(GL_RENDERER);
+    if (!r) return false;
+    const std::string name(reinterpret_cast<const char*>(r));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 void Window::fitToScreen() {

@@ -18,7 +18,10 @@ struct WindowConfig {
     bool vsync = true;
     bool hidden = false;  // for screenshots and tests: never shown
     bool preferEs = false;  // ask for OpenGL ES 3.0 first (as phones and browsers have it)
-    int samples = 4;        // multisampled anti-aliasing where the driver offers it (0: off)
+    // Anti-aliasing samples (Multisample.h; 0: off). -1, the default: 4 on a graphics card, none
+    // on a software rasteriser, which pays for every sample on the CPU (about two thirds of the
+    // frame rate under llvmpipe).
+    int samples = -1;
 };
 
 class Window {
@@ -36,7 +39,7 @@ public:
     void* glContext() const { return context_; }
     bool es() const { return es_; }
     const std::string& glVersion() const { return version_; }
-    int samples() const { return samples_; }  // the anti-aliasing samples the context has (0: none)
+    int samples() const { return samples_; }  // the anti-aliasing samples to draw with (0: none)
 
     // Sizes: drawable pixels (what is drawn and what the game's screen size is) and window points.
     int pixelWidth() const;
@@ -51,8 +54,11 @@ public:
     // The current back buffer as RGBA rows from the top; read before swap().
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
+    static constexpr int kAutoSamples = 4;
+
 private:
     void fitToScreen();
+    static bool SoftwareRenderer();  // of the current context
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool es_ = false;

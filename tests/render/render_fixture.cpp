@@ -35,6 +35,7 @@ void WindowTest::open(int w, int h) {
     o.window.height = h;
     o.window.hidden = true;
     o.window.vsync = false;
+    o.window.samples = samples;
     o.pauseOnFocusLoss = false;
     std::string err;
     ASSERT_TRUE(window->open(o, &err)) << err;

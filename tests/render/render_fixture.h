@@ -32,6 +32,7 @@ protected:
     // A point of the game's screen (the play area) in window pixels.
     Vec2 fromPlayArea(float x, float y) const;
 
+    int samples = -1;  // the anti-aliasing open() asks for (the window's default: -1)
     std::unique_ptr<Engine> engine;
     std::unique_ptr<GameWindow> window;
     std::vector<uint8_t> pixels;

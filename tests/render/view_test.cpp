@@ -12,6 +12,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/PrimitiveFactory.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -311,6 +312,38 @@ TEST_F(PanelTest, APressAFingertipAwayFromASmallButtonPressesIt) {
     EXPECT_EQ(presses, 1);
     click(c.x, c.y);
     EXPECT_EQ(presses, 2);
+}
+
+// ---- anti-aliasing ----
+
+class AntiAliasTest : public WindowTest {};
+
+TEST_F(AntiAliasTest, MultisamplingBlendsTheEdgesOfAShapeWithTheSky) {
+    // A flat red cube turned about the view axis against a blue sky: without multisampling
+    // every pixel is either colour, with it the slanted edges show pixels in between.
+    auto mixedPixels = [&](int asked) {
+        samples = asked;
+        engine = std::make_unique<Engine>(EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .seed = 1, .quietErrors = true});
+        AddCamera(*engine, {0, 0, -5}, {0, 0, 1, 1});
+        GameObject* c = PrimitiveFactory::CreatePrimitive(*engine, PrimitiveType::Cube);
+        c->localScale = {2, 2, 2};
+        c->localRotation = Euler(0, 0, 27);
+        c->GetComponent<MeshRenderer>()->setMaterial(std::make_shared<Material>("unlit", Color{1, 0, 0, 1}));
+        open();
+        engine->Frame(1.0f / 60);
+        capture();
+        int mixed = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            mixed += pixels[i] > 40 && pixels[i] < 215 && pixels[i + 2] > 40 && pixels[i + 2] < 215;
+        const int got = window->antiAliasSamples();
+        window.reset();
+        return std::pair{mixed, got};
+    };
+    const auto [plain, none] = mixedPixels(0);
+    EXPECT_EQ(none, 0);
+    const auto [smooth, four] = mixedPixels(4);
+    if (four < 2) GTEST_SKIP() << "this driver offers no multisampling";
+    EXPECT_GT(smooth, plain * 3 + 200);
 }
 
 }  // namespace
