@@ -4,29 +4,50 @@
 #include <cmath>
 
 #include "platform/Engine.h"
+#include "platform/FieldCodec.h"
 #include "platform/GameObject.h"
+#include "platform/TypeInfo.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace bl {
+
+namespace {
+
+// What a shown guide arrow points at: its type's "GuideMarker" field, read through the type's own
+// description (the window knows the arrows only as scene data, not as behaviours).
+GameObject* ArrowTarget(const Component& c) {
+    const FieldDesc* f = c.type().findField("GuideMarker");
+    if (!f || !f->write) return nullptr;
+    const GameObject* target = nullptr;
+    DumpCtx ctx{[&](const GameObject* o) {
+        target = o;
+        return Json();
+    }};
+    f->write(c, ctx);
+    return const_cast<GameObject*>(target);
+}
+
+}  // namespace
 
 std::vector<GameObject*> SightObjects(Engine& engine) {
     std::vector<GameObject*> out;
     GameObject* bus = engine.Find("PlayerBus");
     if (!bus || !bus->activeInHierarchy()) return out;
     out.push_back(bus);
-    const Vec3 at = bus->position();
-    GameObject* nearest = nullptr;
-    float best = 0;
-    for (GameObject* man : engine.FindGameObjectsWithTag("WaitingMan")) {
-        const float d = Distance(man->position(), at);
-        if (!nearest || d < best) {
-            nearest = man;
-            best = d;
+    // The guide arrows on the bus that show: each one's target.
+    std::vector<const GameObject*> stack{bus};
+    while (!stack.empty() && static_cast<int>(out.size()) < kMaxCutAways) {
+        const GameObject* n = stack.back();
+        stack.pop_back();
+        if (!n->activeInHierarchy()) continue;
+        for (auto& c : n->components()) {
+            if (c->type().name != "GuideDirection" || !c->enabled()) continue;
+            const SpriteRenderer* arrow = n->GetComponent<SpriteRenderer>();
+            if (!arrow || !arrow->enabled()) continue;
+            GameObject* t = ArrowTarget(*c);
+            if (t && t->activeInHierarchy() && std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
         }
-    }
-    if (nearest) out.push_back(nearest);
-    for (GameObject* ring : engine.FindGameObjectsWithTag("DropOff")) {
-        if (static_cast<int>(out.size()) >= kMaxCutAways) break;
-        out.push_back(ring);
+        for (auto& ch : n->children()) stack.push_back(ch.get());
     }
     return out;
 }

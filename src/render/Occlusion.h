@@ -7,9 +7,8 @@
 // ground around it show through. Surfaces low on the ground (roads, sidewalks, the rings) are
 // never cut, and the disc's rim is dithered so the cut has a soft edge.
 //
-// Sight targets: the object named "PlayerBus", the active passenger (tag "WaitingMan") nearest
-// to it, which the passenger arrow points at, and the drop-off rings (tag "DropOff") the ring
-// arrows point at.
+// Sight targets: the object named "PlayerBus" and whatever each guide arrow on it points at
+// while the arrow shows (the nearest waiting passenger, the ring for a colour on board).
 #include <vector>
 
 #include "platform/Math.h"
