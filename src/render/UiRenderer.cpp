@@ -257,7 +257,8 @@ void UiRenderer::visit(const GameObject* o, Frame f, bool root, Font& regular, F
 }
 
 bool UiRenderer::isModal(const GameObject* o, const Frame& f) const {
-    if (!o->activeInHierarchy() || o->GetComponent<Canvas>()) return false;
+    // A button over the whole canvas (the tap-anywhere start control) is a control, not a panel.
+    if (!o->activeInHierarchy() || o->GetComponent<Canvas>() || o->GetComponent<Button>()) return false;
     const Image* img = o->GetComponent<Image>();
     if (!img || !img->enabled() || !img->raycastTarget) return false;
     const UIRect* ur = o->GetComponent<UIRect>();

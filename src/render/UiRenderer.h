@@ -38,8 +38,8 @@ public:
     // Starts a batch for a screen of that many pixels.
     void begin(int width, int height, SpriteImages& images);
     // Every active canvas of the engine, laid out in the play area (see setArea). A modal panel
-    // (a top-level part of a canvas whose own image takes presses over most of the canvas: the
-    // upgrade, mission and result panels) is drawn after every other canvas, with what follows it
+    // (a top-level part of a canvas, not a button, whose own image takes presses over most of the
+    // canvas: the upgrade, mission and result panels) is drawn after every other canvas, with what follows it
     // in its canvas, so nothing from below (the health bar) draws over it; its dim covers the
     // whole window, and loose texts below it (hints without a backing of their own) are left out.
     void drawCanvases(Engine& engine, Font& regular, Font& bold);

@@ -266,6 +266,18 @@ TEST_F(PanelTest, AModalPanelDrawsOverCanvasesSortedAboveItAndHidesLooseTextsBel
     EXPECT_NE(hintWith, region(20, 100, 500, 80));
 }
 
+TEST_F(PanelTest, AButtonOverTheWholeCanvasIsNoModalPanel) {
+    // The tap-anywhere start control: a clear image over everything that takes presses.
+    panel->SetActive(false);
+    GameObject* start = image(hint->parent(), "StartButton", 0, 0, 540, 960, {0, 0, 0, 0}, true);
+    engine->AddComponent(start, Button::StaticType());
+    open();
+    engine->Frame(1.0f / 60);
+    const auto shown = region(20, 100, 500, 80);
+    hint->SetActive(false);
+    EXPECT_NE(shown, region(20, 100, 500, 80)) << "the hint is left out as if a modal panel were open";
+}
+
 TEST_F(PanelTest, AModalPanelsDimCoversTheSidesBesideThePlayArea) {
     open(1280, 720);
     engine->Frame(1.0f / 60);
