@@ -13,7 +13,9 @@
 namespace bl::test {
 
 void UseOffscreenDrivers() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // Under an X server (the Xvfb runs in CMakeLists.txt) the tests keep SDL's own choice.
+    const char* x = std::getenv("BUSLOAD_TEST_UNDER_X");
+    if (!(x && *x == '1')) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 

@@ -12,7 +12,8 @@
 
 namespace bl::test {
 
-// Off-screen video and silent audio, whatever the machine has.
+// Off-screen video and silent audio, whatever the machine has (BUSLOAD_TEST_UNDER_X=1 keeps the
+// X server's video driver).
 void UseOffscreenDrivers();
 
 class WindowTest : public ::testing::Test {
