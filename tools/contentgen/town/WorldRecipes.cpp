@@ -42,9 +42,9 @@ Theme Desert() {
     t.pavement = Hex("#eed9b0");
     t.kerb = Hex("#c9ad7f");
     t.plaza = Hex("#f3e3c0");
-    t.plazaPattern = Hex("#d9a066");
+    t.plazaPattern = Hex("#d9c27a");
     t.walls = {Hex("#e6c88f"), Hex("#d9a59a"), Hex("#f0cf9a"), Hex("#b89a7a")};
-    t.roofs = {Hex("#a8552e"), Hex("#e6d3a8")};
+    t.roofs = {Hex("#a8453a"), Hex("#e6d3a8")};
     t.windows = Hex("#4a3626");
     t.doors = Hex("#5e3b22");
     t.floorsMin = 1;
@@ -69,7 +69,7 @@ Theme Snow() {
     t.plazaPattern = Hex("#9fb3c8");
     t.walls = {Hex("#8b5e3c"), Hex("#b2473e"), Hex("#d8c7a9"), Hex("#5c6e7e")};
     t.roofs = {Hex("#f7fbff"), Hex("#e9f0f6")};
-    t.windows = Hex("#ffd77a");
+    t.windows = Hex("#fff0a8");
     t.doors = Hex("#4a3020");
     t.floorsMin = 1;
     t.floorsMax = 3;
@@ -90,8 +90,8 @@ Theme Autumn() {
     t.pavement = Hex("#bfa88f");
     t.kerb = Hex("#9c8670");
     t.plaza = Hex("#d9b98f");
-    t.plazaPattern = Hex("#a86f45");
-    t.walls = {Hex("#a0522d"), Hex("#c8784a"), Hex("#e3c18f"), Hex("#7d4a3a")};
+    t.plazaPattern = Hex("#8f6f5a");
+    t.walls = {Hex("#a0453a"), Hex("#c8a07a"), Hex("#e3c18f"), Hex("#7d4a3a")};
     t.roofs = {Hex("#4a3b36"), Hex("#6b3e2e")};
     t.windows = Hex("#2e3a46");
     t.doors = Hex("#3d2618");
@@ -139,14 +139,14 @@ Theme Tropical() {
     t.kerb = Hex("#e0cc8f");
     t.plaza = Hex("#ffe8c2");
     t.plazaPattern = Hex("#ff6f91");
-    t.walls = {Hex("#ff8fb1"), Hex("#ffd166"), Hex("#4fd1c5"), Hex("#ffffff")};
+    t.walls = {Hex("#ff8fb1"), Hex("#ffe680"), Hex("#4fd1c5"), Hex("#ffffff")};
     t.roofs = {Hex("#ef476f"), Hex("#11b28a")};
     t.windows = Hex("#1d3557");
     t.doors = Hex("#8d5524");
     t.floorsMin = 1;
     t.floorsMax = 3;
     t.treeStyle = TreeStyle::Palm;
-    t.trunk = Hex("#a0764a");
+    t.trunk = Hex("#8a7560");
     t.foliage = {Hex("#2fb36a"), Hex("#1f9a58")};
     t.foliageAccent = Hex("#7a4a1e");
     return t;
