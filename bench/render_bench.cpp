@@ -1,7 +1,8 @@
 // Frames per second of the busiest town scene in a 540 x 960 window with this machine's OpenGL
 // (Mesa llvmpipe when there is no GPU), its fourth stage being played by the autopilot (driving,
 // picking up, delivering), and the share of each frame spent drawing (scene, interface, OpenGL's
-// own work and presenting); once more with the colour-blind shapes on.
+// own work and presenting), with and without anti-aliasing (multisampling where the driver has
+// it; the counter msaa_samples tells what it gave), and once more with the colour-blind shapes on.
 // Runs off screen when there is no display: SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
 
@@ -84,13 +85,14 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
     o.window.vsync = false;
     o.audio = false;
     o.pauseOnFocusLoss = false;
+    o.window.samples = static_cast<int>(state.range(1));  // anti-aliasing asked for (what the driver gives below)
     std::string err;
     if (!w.open(o, &err)) {
         state.SkipWithError(err.c_str());
         return;
     }
     w.scene().options.shadows = state.range(0) != 0;
-    w.settings().shapes = state.range(1) != 0;  // the colour-blind shapes over the world
+    w.settings().shapes = state.range(2) != 0;  // the colour-blind shapes over the world
     w.applySettings();
     // The autopilot taps start and plays; two seconds in, the bus is on its way.
     Autopilot pilot;
@@ -124,12 +126,17 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
     state.counters["draw_calls"] = w.scene().stats().drawCalls;
     state.counters["streamed_vertices"] = static_cast<double>(w.scene().stats().streamedVertices);
     state.counters["batched_vertices"] = static_cast<double>(w.scene().stats().batchedVertices);
-    state.SetLabel(scene + (state.range(0) ? ", shadows" : ", no shadows") + (state.range(1) ? ", shapes" : ""));
+    state.counters["msaa_samples"] = w.antiAliasSamples();
+    state.counters["cut_aways"] = w.scene().stats().cutAways;
+    state.SetLabel(scene + (state.range(0) ? ", shadows" : ", no shadows") +
+                   (w.antiAliasSamples() > 1 ? ", anti-aliased" : "") + (state.range(2) ? ", shapes" : ""));
 }
+// Shadows on or off, anti-aliasing samples asked for, the colour-blind shapes on or off.
 BENCHMARK(BM_BusiestWorldFrame)
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({1, 1})
+    ->Args({1, 4, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();

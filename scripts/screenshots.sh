@@ -15,6 +15,11 @@ done
 # The mission panel that opens by itself while a reward waits, upright and on its side.
 "$bin" --script docs/screenshots/missions.json --screenshot docs/screenshots/missions.png
 "$bin" --script docs/screenshots/missions.json --size 960x540 --screenshot docs/screenshots/missions-landscape.png
+# The last level of the fifth world, where buildings stand between the camera and the bus, and
+# the play area in a landscape window and on a tall phone.
+"$bin" --script docs/screenshots/lastlevel.json --screenshot docs/screenshots/lastlevel.png
+"$bin" --script docs/screenshots/prestart.json --size 1280x720 --screenshot docs/screenshots/prestart-landscape.png
+"$bin" --script docs/screenshots/lastlevel.json --size 1080x2340 --screenshot docs/screenshots/lastlevel-tall.png
 "$bin" --autoplay --scene World1 --seed 3 --frames 1000 --screenshot docs/screenshots/win.png
 # A delivery (a coin on its way to the "+$N" counter) with the colour-blind shapes switched on:
 # the settings file lives beside the store, both in a folder of their own.
@@ -23,4 +28,4 @@ echo '{"shapes": true}' > "$settings_dir/settings.json"
 "$bin" --script docs/screenshots/delivery.json --save "$settings_dir/prefs.json" --screenshot docs/screenshots/delivery-shapes.png
 rm -rf "$settings_dir"
 "$bin" --script docs/screenshots/prestart.json --screenshot docs/screenshots/inspector.png --inspector --select LevelFlow
-echo "docs/screenshots: prestart driving ring missions missions-landscape win delivery-shapes inspector"
+echo "docs/screenshots: prestart driving ring missions missions-landscape lastlevel prestart-landscape lastlevel-tall win delivery-shapes inspector"

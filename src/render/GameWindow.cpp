@@ -11,6 +11,8 @@
 #include "platform/input/Joystick.h"
 #include "platform/render/Camera.h"
 #include "platform/services/HapticsRecorder.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
 #include "render/AudioOutput.h"
 #include "render/StartKey.h"
@@ -65,8 +67,16 @@ bool GameWindow::open(const GameWindowOptions& o, std::string* error) {
     if (auto* h = dynamic_cast<HapticsRecorder*>(&engine_.haptics())) h->output = [this](HapticStyle s) { rumble_.pulse(s); };
     settings_.load(Settings::PathBeside(engine_.prefs().path()));
     applySettings();
-    overlay_.layout(window_.pixelWidth(), window_.pixelHeight());
+    const ScreenLayout l = layout();
+    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
     return true;
+}
+
+ScreenLayout GameWindow::layout() const {
+    int pw = 0, ph = 0;
+    window_.pointSize(pw, ph);
+    const float perPoint = pw > 0 ? static_cast<float>(window_.pixelWidth()) / static_cast<float>(pw) : 1.0f;
+    return LayoutScreen(window_.pixelWidth(), window_.pixelHeight(), perPoint);
 }
 
 void GameWindow::applySettings() {
@@ -92,13 +102,16 @@ void GameWindow::releaseAll() {
 }
 
 void GameWindow::pointerDownAt(float x, float y) {
+    const ScreenLayout l = layout();
+    x -= l.play.x;  // the game's screen is the play area
+    y -= l.play.y;
     if (paused_) {
         setPaused(false);
         captured_ = true;  // the resuming tap is not a press in the game
         return;
     }
     bool changed = false;
-    overlay_.layout(window_.pixelWidth(), window_.pixelHeight());
+    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
     if (overlay_.press(x, y, settings_, changed)) {
         captured_ = true;
         feedback_.click(*mixer_);
@@ -109,6 +122,7 @@ void GameWindow::pointerDownAt(float x, float y) {
         return;
     }
     captured_ = false;
+    snapToControl(x, y, l);
     engine_.input().pointerPress(x, y);
     pressPending_ = true;
     moveDeferred_ = false;
@@ -116,6 +130,13 @@ void GameWindow::pointerDownAt(float x, float y) {
 
 void GameWindow::pointerMoveTo(float x, float y) {
     if (captured_) return;
+    const ScreenLayout l = layout();
+    x -= l.play.x;
+    y -= l.play.y;
+    if (snapped_ && snap_.Contains(x, y)) {  // a fingertip on a small control stays on it
+        x = snapTo_.x;
+        y = snapTo_.y;
+    }
     if (pressPending_) {  // keep the press where it landed until its frame has seen it
         moveDeferred_ = true;
         deferredX_ = x;
@@ -123,6 +144,37 @@ void GameWindow::pointerMoveTo(float x, float y) {
         return;
     }
     engine_.input().pointerMove(x, y);
+}
+
+void GameWindow::snapToControl(float& x, float& y, const ScreenLayout& l) {
+    snapped_ = false;
+    const float w = l.play.width, h = l.play.height;
+    engine_.input().screenWidth = w;
+    engine_.input().screenHeight = h;
+    if (UISystem::HitTest(engine_, x, y)) return;
+    // A press that reaches no control but lands within a fingertip's size of a smaller one goes
+    // to that control's centre (the nearest, when several are in reach).
+    float best = 0;
+    for (Button* b : engine_.FindObjectsOfType<Button>()) {
+        if (!b->isActiveAndEnabled() || !b->interactable) continue;
+        Rect r;
+        if (!UIRect::ScreenRectOf(b->gameObject(), w, h, r)) continue;
+        const float ew = std::max(r.width, l.minTouch), eh = std::max(r.height, l.minTouch);
+        const Vec2 c = r.center();
+        const Rect reach{c.x - ew * 0.5f, c.y - eh * 0.5f, ew, eh};
+        if (!reach.Contains(x, y)) continue;
+        const float d = (c.x - x) * (c.x - x) + (c.y - y) * (c.y - y);
+        if (snapped_ && d >= best) continue;
+        if (UISystem::HitTest(engine_, c.x, c.y) != b) continue;  // covered by something else
+        snapped_ = true;
+        best = d;
+        snap_ = reach;
+        snapTo_ = c;
+    }
+    if (snapped_) {
+        x = snapTo_.x;
+        y = snapTo_.y;
+    }
 }
 
 void GameWindow::pointerUpAt() {
@@ -214,8 +266,9 @@ bool GameWindow::pumpEvents() {
 
 void GameWindow::beforeEngineFrame() {
     Input& in = engine_.input();
-    in.screenWidth = static_cast<float>(window_.pixelWidth());
-    in.screenHeight = static_cast<float>(window_.pixelHeight());
+    const ScreenLayout l = layout();
+    in.screenWidth = l.play.width;
+    in.screenHeight = l.play.height;
     times_->begin();
     engineFrameOpen_ = true;
 }
@@ -224,7 +277,7 @@ void GameWindow::afterEngineFrame() {
     if (!engineFrameOpen_) return;
     engineFrameOpen_ = false;
     times_->finish();
-    feedback_.afterFrame(engine_, *mixer_, window_.pixelWidth(), window_.pixelHeight());
+    feedback_.afterFrame(engine_, *mixer_, window_.pixelWidth(), window_.pixelHeight(), layout().play);
     pressPending_ = false;
     if (moveDeferred_) {
         moveDeferred_ = false;
@@ -242,18 +295,28 @@ void GameWindow::frame(float dt) {
 void GameWindow::render() {
     Clock::time_point t0 = Clock::now();
     const int w = window_.pixelWidth(), h = window_.pixelHeight();
-    engine_.input().screenWidth = static_cast<float>(w);
-    engine_.input().screenHeight = static_cast<float>(h);
+    const ScreenLayout l = layout();
+    engine_.input().screenWidth = l.play.width;
+    engine_.input().screenHeight = l.play.height;
+    msaa_.begin(w, h, window_.samples());  // anti-aliased when the window draws with samples
+    scene_.targetFramebuffer = msaa_.framebuffer();
     scene_.draw(engine_, w, h, images_, regular_, bold_);
     ui_.begin(w, h, images_);
-    feedback_.drawUnderInterface(ui_, engine_, w, h);
+    feedback_.drawUnderInterface(ui_, engine_, w, h);  // marks on the world: the whole window
+    ui_.setArea(l.play);  // the interface and the window's controls keep to the play area
     ui_.drawCanvases(engine_, regular_, bold_);
-    feedback_.drawOverInterface(ui_, engine_, bold_, w, h);
+    feedback_.drawOverInterface(ui_, engine_, bold_, static_cast<int>(l.play.width), static_cast<int>(l.play.height));
     if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
-    overlay_.layout(w, h);
+    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
     overlay_.drawSettings(ui_, regular_, bold_, settings_);
-    if (paused_) overlay_.drawPaused(ui_, regular_, bold_);
+    if (paused_) {
+        ui_.setArea(l.screen);
+        overlay_.layout(w, h, l.minTouch);
+        overlay_.drawPaused(ui_, regular_, bold_);
+        overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
+    }
     ui_.end();
+    msaa_.resolve();
     if (Camera* cam = Camera::Main(engine_)) mixer_->setListener(cam->gameObject()->position(), cam->gameObject()->right());
     renderMs_ = msSince(t0);
     inspector_.draw(engine_, *times_, renderMs_, presentMs_, scene_.stats());

@@ -21,6 +21,8 @@
 #include "render/ControllerRumble.h"
 #include "render/Font.h"
 #include "render/Inspector.h"
+#include "render/Layout.h"
+#include "render/Multisample.h"
 #include "render/PhaseProbe.h"
 #include "render/PlayerFeedback.h"
 #include "render/SceneRenderer.h"
@@ -84,6 +86,11 @@ public:
     WindowOverlay& overlay() { return overlay_; }
     PlayerFeedback& feedback() { return feedback_; }
     const FrameTimes& frameTimes() const { return *times_; }
+    // Where the world, the safe area and the interface's play area are on the window now. The
+    // game's screen (the input's screen size and pointer) is the play area.
+    ScreenLayout layout() const;
+    // The anti-aliasing samples the last frame was drawn with (0: none).
+    int antiAliasSamples() const { return msaa_.samples(); }
     double renderMs() const { return renderMs_; }
     double presentMs() const { return presentMs_; }
 
@@ -92,11 +99,13 @@ private:
     void pointerDownAt(float x, float y);
     void pointerMoveTo(float x, float y);
     void pointerUpAt();
+    void snapToControl(float& x, float& y, const ScreenLayout& l);
     void releaseAll();
 
     Engine& engine_;
     GameWindowOptions options_;
     Window window_;
+    MultisampleTarget msaa_;
     SceneRenderer scene_;
     UiRenderer ui_;
     SpriteImages images_;
@@ -117,6 +126,9 @@ private:
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     bool engineFrameOpen_ = false;
+    bool snapped_ = false;  // the current press was moved onto a small control
+    Rect snap_;             // that control's reach (play-area pixels)
+    Vec2 snapTo_;
 };
 
 }  // namespace bl

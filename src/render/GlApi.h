@@ -13,10 +13,12 @@
     X(PFNGLATTACHSHADERPROC, AttachShader)                                  \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                      \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                            \
+    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                          \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                    \
     X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                            \
     X(PFNGLBLENDEQUATIONPROC, BlendEquation)                                \
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                        \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                            \
     X(PFNGLBUFFERDATAPROC, BufferData)                                      \
     X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                                \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)              \
@@ -29,6 +31,7 @@
     X(PFNGLCULLFACEPROC, CullFace)                                          \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                                \
     X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                      \
+    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                    \
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                                \
     X(PFNGLDELETESHADERPROC, DeleteShader)                                  \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                              \
@@ -43,9 +46,11 @@
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)            \
     X(PFNGLFINISHPROC, Finish)                                              \
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)                  \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)            \
     X(PFNGLFRONTFACEPROC, FrontFace)                                        \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                      \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                            \
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                          \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                    \
     X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                            \
     X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                              \
@@ -62,6 +67,7 @@
     X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                                \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                      \
     X(PFNGLREADPIXELSPROC, ReadPixels)                                      \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample)\
     X(PFNGLSCISSORPROC, Scissor)                                            \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                                  \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                      \
@@ -72,6 +78,7 @@
     X(PFNGLUNIFORM2FPROC, Uniform2f)                                        \
     X(PFNGLUNIFORM3FPROC, Uniform3f)                                        \
     X(PFNGLUNIFORM4FPROC, Uniform4f)                                        \
+    X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                      \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                          \
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                      \
     X(PFNGLVERTEXATTRIB4FPROC, VertexAttrib4f)                              \

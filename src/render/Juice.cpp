@@ -54,7 +54,7 @@ bool Juice::CounterRect(Engine& e, int w, int h, Rect& out) {
     return true;
 }
 
-void Juice::deliveries(int count, Engine& e, int w, int h) {
+void Juice::deliveries(int count, Engine& e, int w, int h, const Rect& play) {
     Vec2 from{static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.45f};
     const Camera* cam = Camera::Main(e);
     const GameObject* bus = e.Find("PlayerBus");
@@ -62,6 +62,7 @@ void Juice::deliveries(int count, Engine& e, int w, int h) {
         const Vec3 s = cam->WorldToScreenPoint(bus->position() + Vec3{0, 3, 0}, static_cast<float>(w), static_cast<float>(h));
         if (s.z > 0) from = {std::clamp(s.x, 0.0f, static_cast<float>(w)), std::clamp(s.y, 0.0f, static_cast<float>(h))};
     }
+    from = {from.x - play.x, from.y - play.y};
     for (int i = 0; i < count; ++i) coins_.push_back({from, -0.08f * static_cast<float>(i)});
 }
 

@@ -37,7 +37,9 @@ public:
 
     // A coin per delivery, starting over the bus as the main camera sees it (staggered a little
     // when several arrive in one frame).
-    void deliveries(int count, Engine& engine, int width, int height);
+    // `play`: where the interface is drawn in the window of width x height pixels; the coins
+    // start where the bus shows in the window and fly in the play area's own coordinates.
+    void deliveries(int count, Engine& engine, int width, int height, const Rect& play);
     void win(int width, int height);
     // Advances the animations; returns the coins that reached the counter.
     int update(float dt);

@@ -11,12 +11,12 @@ void PlayerFeedback::applySettings(const Settings& s, AudioMixer& mixer) {
     showShapes = s.shapes;
 }
 
-void PlayerFeedback::afterFrame(Engine& e, AudioMixer& mixer, int w, int h) {
+void PlayerFeedback::afterFrame(Engine& e, AudioMixer& mixer, int w, int h, const Rect& play) {
     const float dt = e.deltaTime();
     const GameSignals::Changes c = signals.poll(e, dt);
     cues.update(c, signals.state(), dt, mixer);
-    if (c.deliveries > 0) juice.deliveries(c.deliveries, e, w, h);
-    if (c.won) juice.win(w, h);
+    if (c.deliveries > 0) juice.deliveries(c.deliveries, e, w, h, play);
+    if (c.won) juice.win(static_cast<int>(play.width), static_cast<int>(play.height));
     // The effects follow the frames' unscaled time: they run on through a time scale of 0, stop
     // while the window is paused, and a script's frames give the same pictures every run.
     if (juice.update(e.unscaledDeltaTime()) > 0) cues.play(SoundCues::Coin, mixer, 0.6f);

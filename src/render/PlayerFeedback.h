@@ -21,8 +21,12 @@ class PlayerFeedback {
 public:
     void applySettings(const Settings& settings, AudioMixer& mixer);
     // After an engine frame: sounds at once, coins and confetti set off and moved on.
-    void afterFrame(Engine& engine, AudioMixer& mixer, int width, int height);
+    // The coins and confetti belong to the interface: they keep to the play area `play` (window
+    // pixels) of a window of width x height pixels, where the interface is drawn.
+    void afterFrame(Engine& engine, AudioMixer& mixer, int width, int height, const Rect& play);
     // Drawing, in the window's interface batch.
+    // The shapes mark the world: drawn over the whole window. The coins, counter and confetti are
+    // drawn in the play area (width x height being its size).
     void drawUnderInterface(UiRenderer& ui, Engine& engine, int width, int height);
     void drawOverInterface(UiRenderer& ui, Engine& engine, Font& bold, int width, int height);
     // A press the window's own controls took (the settings gear and panel).

@@ -18,6 +18,8 @@
 #include "platform/ui/UIRect.h"
 #include "render/Font.h"
 #include "render/GlApi.h"
+#include "render/Layout.h"
+#include "render/Occlusion.h"
 #include "render/SpriteImages.h"
 
 namespace bl {
@@ -39,9 +41,11 @@ out vec4 vColor;
 out vec4 vEmission;
 out vec4 vLight0;
 out vec4 vLight1;
+out vec3 vWorld;
 void main() {
     vec4 w = vec4(aPos, 1.0);
     gl_Position = uViewProj * w;
+    vWorld = aPos;
     vLight0 = uLight0 * w;
     vLight1 = uLight1 * w;
     vNormal = aNormal;
@@ -56,6 +60,7 @@ in vec4 vColor;
 in vec4 vEmission;
 in vec4 vLight0;
 in vec4 vLight1;
+in vec3 vWorld;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -63,18 +68,54 @@ uniform float uShadowOn;
 uniform vec2 uBias;  // depth bias of the still and the moving map
 uniform sampler2DShadow uShadow0;  // the still geometry's shadows over the whole scene
 uniform sampler2DShadow uShadow1;  // moving casters, around the view
+// Cut-aways that keep the bus in sight: xy the disc's centre in window pixels, z its radius,
+// w the view depth in front of which surfaces inside it are not drawn.
+uniform int uCutCount;
+uniform vec4 uCut[6];
+uniform vec3 uCamPos;
+uniform vec3 uCamFwd;
+uniform float uCutFloor;  // surfaces below this height (the ground, roads, rings) are never cut
+uniform float uCutDepth;  // the deepest cut's depth: nothing deeper is cut
 out vec4 fragColor;
 float visible(sampler2DShadow map, vec4 lp, float bias) {
     vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     return texture(map, vec3(p.xy, p.z - bias));
 }
+// The still geometry's shadows (the buildings' long edges): two taps half a texel apart on a
+// diagonal, each filtered by the hardware's 2 x 2 comparison, so an edge fades over about three
+// texels instead of stepping (two taps cost far less than four on a software rasteriser).
+float visibleSoft(sampler2DShadow map, vec4 lp, float bias) {
+    vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    vec2 t = 0.6 / vec2(textureSize(map, 0));
+    float z = p.z - bias;
+    return 0.5 * (texture(map, vec3(p.xy + vec2(-1.0, 0.5) * t, z)) + texture(map, vec3(p.xy + vec2(1.0, -0.5) * t, z)));
+}
+bool cutAway() {
+    if (uCutCount == 0 || vWorld.y < uCutFloor) return false;
+    float depth = dot(vWorld - uCamPos, uCamFwd);
+    if (depth >= uCutDepth) return false;
+    // A 4 x 4 ordered dither for the rim.
+    ivec2 q = ivec2(gl_FragCoord.xy) & 3;
+    int b = (q.x & 1) * 8 + (q.y & 1) * 4 + (q.x & 2) + (q.y & 2) / 2;
+    float threshold = (float((b * 7) & 15) + 0.5) / 16.0;
+    for (int i = 0; i < 6; ++i) {
+        if (i >= uCutCount) break;
+        vec4 c = uCut[i];
+        if (depth >= c.w) continue;
+        float k = length(gl_FragCoord.xy - c.xy) / c.z;
+        if (k < 0.75 || (k < 1.0 && threshold < (1.0 - k) * 4.0)) return true;
+    }
+    return false;
+}
 float sunVisible(float ndl) {
     if (uShadowOn < 0.5) return 1.0;
     float slope = 1.0 + 3.0 * (1.0 - ndl);
-    return min(visible(uShadow0, vLight0, uBias.x * slope), visible(uShadow1, vLight1, uBias.y * slope));
+    return min(visibleSoft(uShadow0, vLight0, uBias.x * slope), visible(uShadow1, vLight1, uBias.y * slope));
 }
 void main() {
+    if (cutAway()) discard;
     if (vEmission.a > 0.5) {
         fragColor = vec4(vColor.rgb, vColor.a);
         return;
@@ -213,7 +254,7 @@ Mat4 SceneRenderer::ViewProjection(const Camera& cam, float aspect) {
     Mat4 view = Mat4::RigidInverse(o->position(), o->rotation().normalized());
     float n = std::max(cam.nearClipPlane, 0.01f);
     float f = std::max(cam.farClipPlane, n + 0.01f);
-    return Mat4::Perspective(Clamp(cam.fieldOfView, 1.0f, 179.0f), aspect, n, f) * view;
+    return Mat4::Perspective(VerticalFieldOfView(cam.fieldOfView, aspect), aspect, n, f) * view;
 }
 
 const Mat4& SceneRenderer::worldOf(const GameObject* o) {
@@ -456,7 +497,7 @@ bool SceneRenderer::ensureShadowTarget(ShadowMap& m, int size) {
     gl::DrawBuffers(1, &none);
     gl::ReadBuffer(GL_NONE);
     bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
     m.size = size;
     m.valid = false;
     return ok;
@@ -507,7 +548,7 @@ void SceneRenderer::drawShadow(ShadowMap& m, bool cells, bool stream) {
     }
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
     m.valid = true;
 }
 
@@ -525,6 +566,7 @@ void SceneRenderer::drawWorldPass(const Mat4& viewProj, const float planes[6][4]
     gl::Uniform2f(lit_.uniform("uBias"), still_.bias, moving_.bias);
     gl::Uniform1i(lit_.uniform("uShadow0"), 1);
     gl::Uniform1i(lit_.uniform("uShadow1"), 2);
+    setCutUniforms();
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadows ? still_.tex : 0);
     gl::ActiveTexture(GL_TEXTURE2);
@@ -544,6 +586,57 @@ void SceneRenderer::drawWorldPass(const Mat4& viewProj, const float planes[6][4]
         ++stats_.drawCalls;
         stats_.triangles += stream_.indexCount() / 3;
     }
+}
+
+void SceneRenderer::findCutAways(Engine& engine, const Mat4& viewProj, Vec3 camPos, Vec3 camFwd, float tanHalfFovY,
+                                 int width, int height, float groundY) {
+    cuts_.clear();
+    camPos_ = camPos;
+    camFwd_ = camFwd;
+    cutFloor_ = groundY + 1.0f;
+    if (!options.cutAways) return;
+    // Each target's sphere from the bounds of the renderers in its hierarchy.
+    std::vector<const GameObject*> stack;
+    for (GameObject* o : SightObjects(engine)) {
+        Vec3 mn{1e30f, 1e30f, 1e30f}, mx{-1e30f, -1e30f, -1e30f};
+        stack.assign(1, o);
+        while (!stack.empty()) {
+            const GameObject* n = stack.back();
+            stack.pop_back();
+            if (!n->activeInHierarchy()) continue;
+            for (auto& c : n->components()) {
+                auto it = items_.find(c.get());
+                if (it == items_.end() || it->second.seen != frame_) continue;
+                mn = {std::min(mn.x, it->second.bmin.x), std::min(mn.y, it->second.bmin.y), std::min(mn.z, it->second.bmin.z)};
+                mx = {std::max(mx.x, it->second.bmax.x), std::max(mx.y, it->second.bmax.y), std::max(mx.z, it->second.bmax.z)};
+            }
+            for (auto& ch : n->children()) stack.push_back(ch.get());
+        }
+        SightTarget t{o->position(), 1.5f};
+        if (mn.x <= mx.x) t = {(mn + mx) * 0.5f, std::max(Distance(mn, mx) * 0.5f, 0.5f)};
+        CutAway cut;
+        if (CutFor(t, viewProj, camPos, camFwd, tanHalfFovY, width, height, cut)) cuts_.push_back(cut);
+    }
+    stats_.cutAways = static_cast<int>(cuts_.size());
+}
+
+void SceneRenderer::setCutUniforms() {
+    float v[4 * kMaxCutAways] = {};
+    const int n = std::min(static_cast<int>(cuts_.size()), kMaxCutAways);
+    for (int i = 0; i < n; ++i) {
+        v[i * 4] = cuts_[static_cast<size_t>(i)].x;
+        v[i * 4 + 1] = cuts_[static_cast<size_t>(i)].y;
+        v[i * 4 + 2] = cuts_[static_cast<size_t>(i)].radius;
+        v[i * 4 + 3] = cuts_[static_cast<size_t>(i)].depth;
+    }
+    gl::Uniform1i(lit_.uniform("uCutCount"), n);
+    gl::Uniform4fv(lit_.uniform("uCut"), kMaxCutAways, v);
+    gl::Uniform3f(lit_.uniform("uCamPos"), camPos_.x, camPos_.y, camPos_.z);
+    gl::Uniform3f(lit_.uniform("uCamFwd"), camFwd_.x, camFwd_.y, camFwd_.z);
+    gl::Uniform1f(lit_.uniform("uCutFloor"), cutFloor_);
+    float deepest = 0;
+    for (int i = 0; i < n; ++i) deepest = std::max(deepest, cuts_[static_cast<size_t>(i)].depth);
+    gl::Uniform1f(lit_.uniform("uCutDepth"), deepest);
 }
 
 void SceneRenderer::addRun(const Texture* t, size_t first, size_t count) {
@@ -606,23 +699,35 @@ void SceneRenderer::emitLabel(const Component* c, const Mat4&, Vec3 camPos, int 
         if (tl->faceCamera) return pos + billX * lx + billY * ly;
         return w.point({mirrored ? -lx : lx, ly, 0});
     };
-    uint8_t r = unorm(tl->color.r), g = unorm(tl->color.g), b = unorm(tl->color.b), a = unorm(tl->color.a);
     size_t first = tibuf_.size();
-    for (const Font::Line& line : blk.lines) {
-        float ax = col == 0 ? 0.0f : (col == 1 ? -line.width * 0.5f : -line.width);
-        for (size_t qi = line.first; qi < line.first + line.count; ++qi) {
-            const Font::Quad& q = blk.quads[qi];
-            const float xs[4] = {q.x0, q.x1, q.x1, q.x0}, yv[4] = {q.y0, q.y0, q.y1, q.y1};
-            const float us[4] = {q.u0, q.u1, q.u1, q.u0}, vs[4] = {q.v0, q.v0, q.v1, q.v1};
-            uint32_t base = static_cast<uint32_t>(tbuf_.size());
-            for (int k = 0; k < 4; ++k) {
-                float lx = (xs[k] + ax) * s, ly = (yv[k] - ay) * s;
-                Vec3 p = place(lx, ly);
-                tbuf_.push_back({p.x, p.y, p.z, us[k], vs[k], r, g, b, a});
+    auto glyphs = [&](Color tint, float ox, float oy) {
+        uint8_t r = unorm(tint.r), g = unorm(tint.g), b = unorm(tint.b), a = unorm(tint.a);
+        for (const Font::Line& line : blk.lines) {
+            float ax = col == 0 ? 0.0f : (col == 1 ? -line.width * 0.5f : -line.width);
+            for (size_t qi = line.first; qi < line.first + line.count; ++qi) {
+                const Font::Quad& q = blk.quads[qi];
+                const float xs[4] = {q.x0, q.x1, q.x1, q.x0}, yv[4] = {q.y0, q.y0, q.y1, q.y1};
+                const float us[4] = {q.u0, q.u1, q.u1, q.u0}, vs[4] = {q.v0, q.v0, q.v1, q.v1};
+                uint32_t base = static_cast<uint32_t>(tbuf_.size());
+                for (int k = 0; k < 4; ++k) {
+                    float lx = (xs[k] + ax + ox) * s, ly = (yv[k] - ay + oy) * s;
+                    Vec3 p = place(lx, ly);
+                    tbuf_.push_back({p.x, p.y, p.z, us[k], vs[k], r, g, b, a});
+                }
+                for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) tibuf_.push_back(base + k);
             }
-            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) tibuf_.push_back(base + k);
+        }
+    };
+    // Light text gets a dark outline first, so it reads on a white roof or a bright sky alike.
+    if (0.3f * tl->color.r + 0.59f * tl->color.g + 0.11f * tl->color.b > 0.5f) {
+        const float reach = std::max(1.5f, px * 0.07f);
+        const Color dark{0.05f, 0.07f, 0.12f, tl->color.a * 0.9f};
+        for (int k = 0; k < 8; ++k) {
+            const float ang = static_cast<float>(k) * kPi / 4;
+            glyphs(dark, reach * std::cos(ang), reach * std::sin(ang));
         }
     }
+    glyphs(tl->color, 0, 0);
     addRun(blk.texture, first, tibuf_.size() - first);
 }
 
@@ -744,7 +849,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
             stillStale_ = false;
             stillDrawn_ = frame_;
         }
-        const float tanY = std::tan(Clamp(cam->fieldOfView, 1.0f, 179.0f) * 0.5f * kDeg2Rad), tanX = tanY * aspect;
+        const float tanY = std::tan(VerticalFieldOfView(cam->fieldOfView, aspect) * 0.5f * kDeg2Rad), tanX = tanY * aspect;
         const float maxD = std::max(options.shadowDistance, 1.0f);
         std::vector<Vec3> pts;
         for (int i = 0; i < 4; ++i) {
@@ -762,6 +867,8 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
 
     float viewPlanes[6][4];
     extractPlanes(viewProj, viewPlanes);
+    findCutAways(engine, viewProj, camPos, camFwd,
+                 std::tan(VerticalFieldOfView(cam->fieldOfView, aspect) * 0.5f * kDeg2Rad), width, height, groundY);
 
     // The stream: every moving renderer that can show, or cast a shadow into view.
     vbuf_.clear();

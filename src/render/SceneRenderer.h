@@ -49,6 +49,7 @@ public:
         float shadowDistance = 90;  // shadows are drawn up to this far from the camera
         int stillFrames = 12;       // unchanged frames before a renderer joins a batch
         float cellSize = 24;        // batch grid cell, world units
+        bool cutAways = true;       // cut away what stands between the camera and the bus (Occlusion.h)
     };
     struct Stats {
         int drawCalls = 0;
@@ -58,6 +59,7 @@ public:
         size_t batchedVertices = 0, streamedVertices = 0;
         int rebuiltBatches = 0;   // this frame
         size_t triangles = 0, shadowTriangles = 0;  // drawn in the view and into the shadow map
+        int cutAways = 0;         // sight targets cut free this frame
     };
 
     SceneRenderer();
@@ -79,6 +81,7 @@ public:
 
     Lighting lighting;
     Options options;
+    unsigned targetFramebuffer = 0;  // what draw() draws into (0: the window's frame)
     const Stats& stats() const { return stats_; }
 
 private:
@@ -143,6 +146,12 @@ private:
     void emitLine(const Component* c, Vec3 camPos);
     Quat camRot_;  // the camera's rotation this frame (labels that face the camera use it)
     void addRun(const Texture* t, size_t first, size_t count);
+    void findCutAways(Engine& engine, const Mat4& viewProj, Vec3 camPos, Vec3 camFwd, float tanHalfFovY, int width,
+                      int height, float groundY);
+    void setCutUniforms();
+    std::vector<struct CutAway> cuts_;
+    Vec3 camPos_, camFwd_;
+    float cutFloor_ = 0;
 
     ShaderProgram lit_, depth_, textured_;
     std::unordered_map<const GameObject*, Mat4> worldCache_;

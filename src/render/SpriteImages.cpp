@@ -22,6 +22,28 @@ bool inPolygon(const float* xs, const float* ys, int n, float x, float y) {
 
 }  // namespace
 
+// Icons for the interface: a passenger's figure, a seat seen from the side, a heart.
+bool SpriteImages::IconInside(const std::string& shape, float u, float v) {
+    const float dx = u - 0.5f;
+    if (shape == "person") {
+        const float hy = v - 0.8f;
+        if (dx * dx + hy * hy <= 0.16f * 0.16f) return true;  // the head
+        if (std::fabs(dx) <= 0.24f && v <= 0.48f) return true;  // the body
+        const float by = (v - 0.48f) / 0.14f, bx = dx / 0.24f;
+        return v > 0.48f && bx * bx + by * by <= 1;  // round shoulders
+    }
+    if (shape == "seat") {
+        const bool back = u >= 0.16f && u <= 0.36f && v >= 0.3f && v <= 0.98f;
+        const bool cushion = u >= 0.16f && u <= 0.86f && v >= 0.3f && v <= 0.5f;
+        const bool legs = v <= 0.3f && ((u >= 0.18f && u <= 0.3f) || (u >= 0.72f && u <= 0.84f));
+        return back || cushion || legs;
+    }
+    // The heart curve (x^2 + y^2 - 1)^3 - x^2 y^3 <= 0.
+    const float x = dx * 2.5f, y = (v - 0.44f) * 2.5f;
+    const float k = x * x + y * y - 1;
+    return k * k * k - x * x * y * y * y <= 0;
+}
+
 bool SpriteImages::ShapeInside(const std::string& shape, float u, float v, float aspect) {
     const float dx = u - 0.5f, dy = v - 0.5f;
     if (shape == "circle") return dx * dx + dy * dy <= 0.25f;
@@ -48,6 +70,7 @@ bool SpriteImages::ShapeInside(const std::string& shape, float u, float v, float
         }
         return inPolygon(xs, ys, 10, u, v);
     }
+    if (shape == "person" || shape == "seat" || shape == "heart") return IconInside(shape, u, v);
     if (shape == "rounded") {
         // Corner radius a quarter of the shorter side, in the sprite's own proportions.
         float w = aspect >= 1 ? aspect : 1, h = aspect >= 1 ? 1 : 1 / aspect;

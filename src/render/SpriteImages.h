@@ -1,7 +1,7 @@
 #pragma once
 // The textures of sprites: a sprite's PNG file read with stb_image, or its shape ("square",
-// "circle", "ring", "triangle", "arrow", "star", "rounded") drawn with smooth edges at the
-// sprite's size. Shapes are white with coverage in alpha, so the drawing colour tints them.
+// "circle", "ring", "triangle", "arrow", "star", "rounded", and the interface's icons "person",
+// "seat", "heart") drawn with smooth edges at the sprite's size. Shapes are white with coverage in alpha, so the drawing colour tints them.
 // Textures are made on first use and kept for the run; a PNG that cannot be read falls back to
 // a white square (and is reported once).
 #include <cstdint>
@@ -29,6 +29,7 @@ public:
     static bool ShapeInside(const std::string& shape, float u, float v, float aspect);
 
 private:
+    static bool IconInside(const std::string& shape, float u, float v);
     std::map<std::string, std::unique_ptr<Texture>> textures_;
     std::unique_ptr<Texture> white_;
 };

@@ -91,12 +91,20 @@ void UiRenderer::begin(int width, int height, SpriteImages& images) {
     height_ = height;
     screenW_ = static_cast<float>(width);
     screenH_ = static_cast<float>(height);
+    ox_ = oy_ = 0;
     images_ = &images;
     verts_.clear();
     idx_.clear();
     runs_.clear();
     drawCalls_ = 0;
     quads_ = 0;
+}
+
+void UiRenderer::setArea(const Rect& area) {
+    ox_ = area.x;
+    oy_ = area.y;
+    screenW_ = area.width;
+    screenH_ = area.height;
 }
 
 void UiRenderer::addRun(const Texture* t) {
@@ -114,7 +122,8 @@ void UiRenderer::quad(const Rect& r, Color c, const Texture* tex, FillMethod fil
     uint8_t cr = unorm(c.r), cg = unorm(c.g), cb = unorm(c.b), ca = unorm(c.a);
     float f[4] = {static_cast<float>(static_cast<int>(fill)), static_cast<float>(origin), cw ? 1.0f : 0.0f, amount};
     uint32_t base = static_cast<uint32_t>(verts_.size());
-    const float xs[4] = {r.x, r.x + r.width, r.x + r.width, r.x}, ys[4] = {r.y, r.y, r.y + r.height, r.y + r.height};
+    const float x0 = r.x + ox_, y0 = r.y + oy_, x1 = x0 + r.width, y1 = y0 + r.height;
+    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
     const float us[4] = {0, 1, 1, 0}, vs[4] = {1, 1, 0, 0}, lu[4] = {0, 1, 1, 0}, lv[4] = {0, 0, 1, 1};
     for (int k = 0; k < 4; ++k)
         verts_.push_back({xs[k], ys[k], us[k], vs[k], cr, cg, cb, ca, lu[k], lv[k], {f[0], f[1], f[2], f[3]}});
@@ -127,11 +136,11 @@ void UiRenderer::piece(float x0, float y0, float x1, float y1, float u0, float v
                        const Rect& whole, const uint8_t c[4], const float f[4], const Texture* tex) {
     if (x1 <= x0 || y1 <= y0) return;
     uint32_t base = static_cast<uint32_t>(verts_.size());
-    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    const float xs[4] = {x0 + ox_, x1 + ox_, x1 + ox_, x0 + ox_}, ys[4] = {y0 + oy_, y0 + oy_, y1 + oy_, y1 + oy_};
     const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
     for (int k = 0; k < 4; ++k)
-        verts_.push_back({xs[k], ys[k], us[k], vs[k], c[0], c[1], c[2], c[3], (xs[k] - whole.x) / whole.width,
-                          (ys[k] - whole.y) / whole.height, {f[0], f[1], f[2], f[3]}});
+        verts_.push_back({xs[k], ys[k], us[k], vs[k], c[0], c[1], c[2], c[3], (xs[k] - ox_ - whole.x) / whole.width,
+                          (ys[k] - oy_ - whole.y) / whole.height, {f[0], f[1], f[2], f[3]}});
     for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx_.push_back(base + k);
     addRun(tex);
     ++quads_;
@@ -161,11 +170,11 @@ void UiRenderer::text(const std::string& s, const Rect& r, float px, Color c, Te
     int al = static_cast<int>(align);
     int col = al % 3, row = al / 3;
     float top = row == 0 ? r.yMax() : (row == 1 ? r.y + (r.height + blk.height) * 0.5f : r.y + blk.height);
-    top = std::round(top);
+    top = std::round(top + oy_);
     uint8_t cr = unorm(c.r), cg = unorm(c.g), cb = unorm(c.b), ca = unorm(c.a);
     for (const Font::Line& line : blk.lines) {
         float x = col == 0 ? r.x : (col == 1 ? r.x + (r.width - line.width) * 0.5f : r.xMax() - line.width);
-        x = std::round(x);
+        x = std::round(x + ox_);
         for (size_t i = line.first; i < line.first + line.count; ++i) {
             const Font::Quad& q = blk.quads[i];
             uint32_t base = static_cast<uint32_t>(verts_.size());
@@ -203,6 +212,9 @@ void UiRenderer::visit(const GameObject* o, Frame f, bool root, Font& regular, F
     float ay = f.sy * f.r.y + f.ty, by = f.sy * (f.r.y + f.r.height) + f.ty;
     Rect screen{std::min(ax, bx), std::min(ay, by), std::fabs(bx - ax), std::fabs(by - ay)};
 
+    bool hasImage = false;
+    for (auto& comp : o->components())
+        if (comp->enabled() && !comp->destroyedFlag() && dynamic_cast<const Image*>(comp.get())) hasImage = true;
     for (auto& comp : o->components()) {
         if (!comp->enabled() || comp->destroyedFlag()) continue;
         if (auto* img = dynamic_cast<const Image*>(comp.get())) {
@@ -210,20 +222,48 @@ void UiRenderer::visit(const GameObject* o, Frame f, bool root, Font& regular, F
             for (auto& [g, t] : tints_)
                 if (g == img) c = mul(c, t);
             const Sprite* sp = img->sprite.get();
+            // A modal panel's own dim covers the whole window, the sides beside the play area too.
+            const Rect r = o == modalRoot_ ? Rect{-ox_, -oy_, static_cast<float>(width_), static_cast<float>(height_)}
+                                           : screen;
             if (sp && sp->imagePath.empty() && sp->shape == "rounded") {
                 // Corners of 48 canvas units, smaller on small rectangles.
-                float radius = std::min(48.0f * std::fabs(f.sy), std::min(screen.width, screen.height) * 0.25f);
-                rounded(screen, c, radius, img->fillMethod, img->fillOrigin, img->fillClockwise, img->fillAmount);
+                float radius = std::min(48.0f * std::fabs(f.sy), std::min(r.width, r.height) * 0.25f);
+                rounded(r, c, radius, img->fillMethod, img->fillOrigin, img->fillClockwise, img->fillAmount);
             } else {
                 const Texture* tex = sp ? &images_->get(sp) : nullptr;
-                quad(screen, c, tex, img->fillMethod, img->fillOrigin, img->fillClockwise, img->fillAmount);
+                quad(r, c, tex, img->fillMethod, img->fillOrigin, img->fillClockwise, img->fillAmount);
             }
         } else if (auto* tl = dynamic_cast<const TextLabel*>(comp.get())) {
+            // A loose text (no backing image of its own or above it) would show through a modal's
+            // dim as if it were part of the panel: under a modal panel it is left out.
+            if (belowModal_ && backed_ == 0 && !hasImage) continue;
             float px = static_cast<float>(tl->fontSize) * std::fabs(f.sy);
             text(tl->text, screen, px, tl->color, tl->alignment, tl->bold ? bold : regular, true);
         }
     }
-    for (auto& ch : o->children()) visit(ch.get(), f, false, regular, bold);
+    if (hasImage) ++backed_;
+    const bool top = root && canvas != nullptr;
+    bool deferRest = false;
+    for (auto& ch : o->children()) {
+        // The top-level parts of a root canvas: a modal panel and what follows it wait for the end.
+        if (top && collecting_ && (deferRest || isModal(ch.get(), f))) {
+            deferRest = true;
+            if (ch->activeInHierarchy()) deferred_.push_back({ch.get(), f});
+            continue;
+        }
+        visit(ch.get(), f, false, regular, bold);
+    }
+    if (hasImage) --backed_;
+}
+
+bool UiRenderer::isModal(const GameObject* o, const Frame& f) const {
+    // A button over the whole canvas (the tap-anywhere start control) is a control, not a panel.
+    if (!o->activeInHierarchy() || o->GetComponent<Canvas>() || o->GetComponent<Button>()) return false;
+    const Image* img = o->GetComponent<Image>();
+    if (!img || !img->enabled() || !img->raycastTarget) return false;
+    const UIRect* ur = o->GetComponent<UIRect>();
+    const Rect r = ur ? ur->LayoutIn(f.r) : f.r;
+    return r.width * r.height >= 0.5f * f.r.width * f.r.height;
 }
 
 void UiRenderer::drawCanvases(Engine& engine, Font& regular, Font& bold) {
@@ -235,7 +275,28 @@ void UiRenderer::drawCanvases(Engine& engine, Font& regular, Font& bold) {
         if (!c->gameObject()->parent() || !UIRect::CanvasOf(c->gameObject()->parent())) roots.push_back(c);
     std::stable_sort(roots.begin(), roots.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // Is a modal panel open anywhere? Then what lies below it is drawn without its loose texts.
+    modalOpen_ = false;
+    for (Canvas* c : roots) {
+        if (!c->isActiveAndEnabled()) continue;
+        const float sf = c->scaleFactor(screenW_, screenH_);
+        const Frame f{c->canvasRect(screenW_, screenH_), sf, sf, 0, 0};
+        for (auto& ch : c->gameObject()->children()) modalOpen_ = modalOpen_ || isModal(ch.get(), f);
+    }
+    deferred_.clear();
+    collecting_ = true;
+    belowModal_ = modalOpen_;
+    backed_ = 0;
     for (Canvas* c : roots) visit(c->gameObject(), Frame{}, true, regular, bold);
+    collecting_ = false;
+    belowModal_ = false;
+    for (const auto& [o, f] : deferred_) {
+        modalRoot_ = isModal(o, f) ? o : nullptr;
+        backed_ = 0;
+        visit(o, f, false, regular, bold);
+    }
+    modalRoot_ = nullptr;
+    deferred_.clear();
 }
 
 const Texture* UiRenderer::texture(const Sprite* s) { return &images_->get(s); }
@@ -249,7 +310,7 @@ void UiRenderer::end() {
     gl::Enable(GL_BLEND);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     shader_.use();
-    gl::Uniform2f(shader_.uniform("uScreen"), screenW_, screenH_);
+    gl::Uniform2f(shader_.uniform("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
     gl::Uniform1i(shader_.uniform("uTex"), 0);
     for (const Run& r : runs_) {
         r.texture->bind(0);

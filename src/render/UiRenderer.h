@@ -37,8 +37,17 @@ public:
 
     // Starts a batch for a screen of that many pixels.
     void begin(int width, int height, SpriteImages& images);
-    // Every active canvas of the engine.
+    // Every active canvas of the engine, laid out in the play area (see setArea). A modal panel
+    // (a top-level part of a canvas, not a button, whose own image takes presses over most of the
+    // canvas: the upgrade, mission and result panels) is drawn after every other canvas, with what follows it
+    // in its canvas, so nothing from below (the health bar) draws over it; its dim covers the
+    // whole window, and loose texts below it (hints without a backing of their own) are left out.
     void drawCanvases(Engine& engine, Font& regular, Font& bold);
+    // The rectangle (screen pixels) the canvases and the overlays are laid out in and drawn at
+    // until the next call; begin() sets it to the whole screen.
+    void setArea(const Rect& area);
+    // Whether the last drawCanvases() found a modal panel open.
+    bool modalOpen() const { return modalOpen_; }
     // A rectangle with a texture (white when null), colour and fill.
     void quad(const Rect& r, Color c, const Texture* tex = nullptr, FillMethod fill = FillMethod::None,
               int fillOrigin = 0, bool clockwise = true, float amount = 1);
@@ -63,6 +72,7 @@ private:
         float sx, sy, tx, ty;
     };
     void visit(const GameObject* o, Frame f, bool root, Font& regular, Font& bold);
+    bool isModal(const GameObject* o, const Frame& f) const;
     void addRun(const Texture* t);
     // One piece of a rectangle: screen corners, texture corners, and its place within the whole.
     void piece(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const Rect& whole,
@@ -81,7 +91,15 @@ private:
     SpriteImages* images_ = nullptr;
     std::unique_ptr<Sprite> circle_;
     int width_ = 0, height_ = 0;
-    float screenW_ = 0, screenH_ = 0;
+    float screenW_ = 0, screenH_ = 0;  // the area canvases are laid out in
+    float ox_ = 0, oy_ = 0;            // where that area starts on the screen
+    bool modalOpen_ = false;
+    // While drawing: under a modal panel (loose texts are skipped), the modal's own root.
+    bool belowModal_ = false;
+    const GameObject* modalRoot_ = nullptr;
+    int backed_ = 0;  // images on the path from the canvas to the object being drawn
+    bool collecting_ = false;  // the first pass, which puts modal panels aside
+    std::vector<std::pair<const GameObject*, Frame>> deferred_;
     int drawCalls_ = 0, quads_ = 0;
 };
 

@@ -1,8 +1,10 @@
 #include "render/Window.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "render/GlApi.h"
+#include "render/Layout.h"
 
 namespace bl {
 
@@ -47,6 +49,7 @@ bool Window::open(const WindowConfig& cfg, std::string* error) {
     }
     if (!window_) return fail("window");
     if (!context_) return fail("OpenGL 3.3 or OpenGL ES 3.0 context");
+    if (!cfg.hidden && !cfg.fullscreen) fitToScreen();
     SDL_GL_MakeCurrent(window_, context_);
     std::string glError;
     if (!gl::Load(&glError)) {
@@ -57,8 +60,37 @@ bool Window::open(const WindowConfig& cfg, std::string* error) {
     const char* v = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
     const char* r = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
     version_ = std::string(v ? v : "?") + " / " + (r ? r : "?");
+    // A software rasteriser pays for every sample on the CPU: left to choose, it goes without.
+    samples_ = cfg.samples >= 0 ? cfg.samples : (SoftwareRenderer() ? 0 : kAutoSamples);
     SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
     return true;
+}
+
+bool Window::SoftwareRenderer() {
+    const unsigned char* r = gl::GetString(GL_RENDERER);
+    if (!r) return false;
+    const std::string name(reinterpret_cast<const char*>(r));
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+void Window::fitToScreen() {
+    // The window with its frame inside the display's usable area (without the task bars), so
+    // its title bar never opens off screen; a window that fits keeps its size.
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const int fw = w, fh = h;
+    FitWindow(w, h, usable.w, usable.h, left + right, top + bottom);
+    if (w == fw && h == fh) return;
+    SDL_SetWindowSize(window_, w, h);
+    SDL_SetWindowPosition(window_, usable.x + left + (usable.w - left - right - w) / 2,
+                          usable.y + top + (usable.h - top - bottom - h) / 2);
 }
 
 void Window::close() {

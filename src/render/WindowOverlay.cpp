@@ -26,13 +26,15 @@ WindowOverlay::WindowOverlay()
 
 WindowOverlay::~WindowOverlay() = default;
 
-void WindowOverlay::layout(int w, int h) {
+void WindowOverlay::layout(int w, int h, float minTouch) {
     width_ = w;
     height_ = h;
     unit_ = std::max(0.25f, std::min(static_cast<float>(w) / 540.0f, static_cast<float>(h) / 960.0f));
-    const float s = 44 * unit_, m = 10 * unit_;
-    gear = {static_cast<float>(w) - m - s, static_cast<float>(h) - m - s, s, s};
-    const float pw = 210 * unit_, rh = 46 * unit_;
+    // Touch targets keep a fingertip's size however small the area: the gear and the rows.
+    const float touch = std::max(minTouch, 0.0f);
+    const float s = std::max(44 * unit_, touch), m = 10 * unit_;
+    gear = {static_cast<float>(w) - s, static_cast<float>(h) - s, s, s};  // the area's corner
+    const float pw = std::max(210 * unit_, 4 * touch), rh = std::max(46 * unit_, touch);
     panel = {static_cast<float>(w) - m - pw, gear.y - m - rh * 4 - 5 * m, pw, rh * 4 + 5 * m};
     // From the top: sound, music, haptics, shapes.
     shapesRow = {panel.x + m, panel.y + m, pw - 2 * m, rh};

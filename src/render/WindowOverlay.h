@@ -20,8 +20,9 @@ public:
     WindowOverlay();
     ~WindowOverlay();
 
-    // Places the control for a screen of that many pixels.
-    void layout(int width, int height);
+    // Places the control for a screen (the play area) of that many pixels; the gear is never
+    // smaller than `minTouch` pixels.
+    void layout(int width, int height, float minTouch = 0);
     // A pointer press at (x, y) (pixels, origin bottom-left): true when the settings control took
     // it (the game must not see that press). `changed` tells whether a setting was switched.
     bool press(float x, float y, Settings& settings, bool& changed);

@@ -102,8 +102,10 @@ TEST_F(InputTest, AFingerDragSteersTheFloatingJoystickFromWhereItWentDown) {
     step();
     EXPECT_EQ(presses, 0);
     ASSERT_TRUE(engine->system<Joystick>()->active());
-    EXPECT_FLOAT_EQ(engine->system<Joystick>()->origin().x, 300);
-    EXPECT_FLOAT_EQ(engine->system<Joystick>()->origin().y, 500);
+    // Where the finger went down, in the game's screen (the play area).
+    const Vec2 at = fromPlayArea(engine->system<Joystick>()->origin().x, engine->system<Joystick>()->origin().y);
+    EXPECT_NEAR(at.x, 300, 0.01f);
+    EXPECT_NEAR(at.y, 500, 0.01f);
     finger(SDL_FINGERMOTION, 7, 300 + r * 0.5f, 500);
     step();
     EXPECT_NEAR(h(), 0.5f, 0.01f);
@@ -156,18 +158,23 @@ TEST_F(InputTest, ArrowKeysAndWasdFeedTheSameAxesAndSpaceGoesDownOnce) {
 
 TEST_F(InputTest, TheSettingsControlKeepsItsPressesAndSwitchesEverySetting) {
     WindowOverlay& ov = window->overlay();
-    Rect g = ov.gear;
+    // The overlay's controls are in the play area's pixels.
+    auto shift = [&](Rect r) {
+        const Vec2 o = fromPlayArea(r.x, r.y);
+        return Rect{o.x, o.y, r.width, r.height};
+    };
+    Rect g = shift(ov.gear);
     mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(g.x + g.width / 2), static_cast<int>(g.y + g.height / 2));
     mouse(SDL_MOUSEBUTTONUP, static_cast<int>(g.x + g.width / 2), static_cast<int>(g.y + g.height / 2));
     step();
     EXPECT_TRUE(ov.panelOpen);
     EXPECT_FALSE(engine->system<Joystick>()->active());
-    Rect s = ov.soundRow, hr = ov.hapticsRow;
+    Rect s = shift(ov.soundRow), hr = shift(ov.hapticsRow);
     mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(s.x + s.width / 2), static_cast<int>(s.y + s.height / 2));
     mouse(SDL_MOUSEBUTTONUP, static_cast<int>(s.x + s.width / 2), static_cast<int>(s.y + s.height / 2));
     mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(hr.x + hr.width / 2), static_cast<int>(hr.y + hr.height / 2));
     mouse(SDL_MOUSEBUTTONUP, static_cast<int>(hr.x + hr.width / 2), static_cast<int>(hr.y + hr.height / 2));
-    for (Rect r : {ov.musicRow, ov.shapesRow}) {
+    for (Rect r : {shift(ov.musicRow), shift(ov.shapesRow)}) {
         mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
         mouse(SDL_MOUSEBUTTONUP, static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
     }

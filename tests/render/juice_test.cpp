@@ -37,7 +37,7 @@ TEST(JuiceTest, TheCounterShowsWhatALossWouldTakeBack) {
 TEST(JuiceTest, CoinsLandOnceEachAndConfettiFallsAway) {
     Engine e(EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .seed = 1, .quietErrors = true});
     Juice j;
-    j.deliveries(3, e, 540, 960);
+    j.deliveries(3, e, 540, 960, Rect{0, 0, 540, 960});
     EXPECT_EQ(j.coinsInFlight(), 3u);
     int landed = 0;
     for (int i = 0; i < 60; ++i) landed += j.update(1.0f / 60);

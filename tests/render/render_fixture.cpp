@@ -13,9 +13,12 @@
 namespace bl::test {
 
 void UseOffscreenDrivers() {
-    // BUSLOAD_TEST_VIDEODRIVER=x11 runs the same tests in a real X window (under Xvfb).
+    // BUSLOAD_TEST_VIDEODRIVER=x11 runs the same tests in a real X window (under Xvfb); under an X
+    // server (BUSLOAD_TEST_UNDER_X=1) the tests keep SDL's own choice.
     const char* video = std::getenv("BUSLOAD_TEST_VIDEODRIVER");
-    setenv("SDL_VIDEODRIVER", video && *video ? video : "offscreen", 1);
+    const char* x = std::getenv("BUSLOAD_TEST_UNDER_X");
+    if (video && *video) setenv("SDL_VIDEODRIVER", video, 1);
+    else if (!(x && *x == '1')) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
@@ -37,6 +40,7 @@ void WindowTest::open(int w, int h) {
     o.window.height = h;
     o.window.hidden = true;
     o.window.vsync = false;
+    o.window.samples = samples;
     o.pauseOnFocusLoss = false;
     std::string err;
     ASSERT_TRUE(window->open(o, &err)) << err;
@@ -53,6 +57,18 @@ Color WindowTest::pixel(int x, int y) const {
     y = std::clamp(y, 0, height - 1);
     const uint8_t* p = &pixels[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
+}
+
+Rect WindowTest::onScreen(const Rect& u) const {
+    const ScreenLayout l = window->layout();
+    // AddCanvas's canvas: reference 540 x 960, matching width and height half and half.
+    const float s = std::sqrt(l.play.width / 540.0f * (l.play.height / 960.0f));
+    return {l.play.x + u.x * s, l.play.y + u.y * s, u.width * s, u.height * s};
+}
+
+Vec2 WindowTest::fromPlayArea(float x, float y) const {
+    const ScreenLayout l = window->layout();
+    return {x + l.play.x, y + l.play.y};
 }
 
 float WindowTest::diff(Color a, Color b) {

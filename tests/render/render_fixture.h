@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/ui/Rect.h"
 #include "render/GameWindow.h"
 
 namespace bl::test {
 
-// Off-screen video (unless BUSLOAD_TEST_VIDEODRIVER names another) and silent audio.
+// Off-screen video and silent audio, whatever the machine has (BUSLOAD_TEST_VIDEODRIVER names
+// another video driver; BUSLOAD_TEST_UNDER_X=1 keeps the X server's).
 void UseOffscreenDrivers();
 
 class WindowTest : public ::testing::Test {
@@ -25,7 +27,13 @@ protected:
     // The pixel at (x, y) with the origin at the bottom-left, as the interface's layout has it.
     Color pixel(int x, int y) const;
     static float diff(Color a, Color b);  // largest channel difference
+    // A rectangle in units of AddCanvas's canvas, in window pixels (origin bottom-left) as the
+    // window lays the interface out in its play area.
+    Rect onScreen(const Rect& canvasUnits) const;
+    // A point of the game's screen (the play area) in window pixels.
+    Vec2 fromPlayArea(float x, float y) const;
 
+    int samples = -1;  // the anti-aliasing open() asks for (the window's default: -1)
     std::unique_ptr<Engine> engine;
     std::unique_ptr<GameWindow> window;
     std::vector<uint8_t> pixels;

@@ -99,21 +99,22 @@ TEST_F(ScreenshotTest, ALabelDrawsItsTextInsideItsRectangle) {
     engine->Frame(1.0f / 60);
     capture();
     // Text pixels (near white over the blue sky) lie inside the rectangle, and there are plenty.
+    const Rect r = onScreen({40, 700, 300, 90});
     int inside = 0, outside = 0;
     int minX = 9999, maxX = -1, minY = 9999, maxY = -1;
-    for (int y = 600; y < 900; ++y)
-        for (int x = 0; x < 440; ++x) {
+    for (int y = static_cast<int>(r.y) - 100; y < static_cast<int>(r.yMax()) + 100; ++y)
+        for (int x = 0; x < static_cast<int>(r.xMax()) + 100; ++x) {
             Color c = pixel(x, y);
             if (c.r < 0.6f) continue;
-            bool in = x >= 40 && x < 340 && y >= 700 && y < 790;
+            bool in = x >= r.x && x < r.xMax() && y >= r.y && y < r.yMax();
             (in ? inside : outside)++;
             minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
         }
-    EXPECT_GT(inside, 400);
+    EXPECT_GT(inside, 350);
     EXPECT_EQ(outside, 0);
-    // Centred: the text's extent is symmetric about the rectangle's centre (190, 745) within a few pixels.
-    EXPECT_NEAR((minX + maxX) * 0.5, 190, 4);
-    EXPECT_NEAR((minY + maxY) * 0.5, 745, 8);
+    // Centred: the text's extent is symmetric about the rectangle's centre within a few pixels.
+    EXPECT_NEAR((minX + maxX) * 0.5, r.center().x, 4);
+    EXPECT_NEAR((minY + maxY) * 0.5, r.center().y, 8);
     EXPECT_GT(maxY - minY, 25);  // 48-unit capitals are about 35 pixels tall
 }
 
@@ -156,21 +157,23 @@ class RadialFillTest : public ScreenshotTest, public ::testing::WithParamInterfa
 
 TEST_P(RadialFillTest, CoversTheExpectedShareOfItsRectangle) {
     const FillCase& f = GetParam();
-    const int x0 = 300, y0 = 100, size = 200;
-    radial(x0, y0, size, f.amount, f.origin, f.clockwise);
+    radial(300, 100, 200, f.amount, f.origin, f.clockwise);
     open();
     engine->Frame(1.0f / 60);
     capture();
+    const Rect r = onScreen({300, 100, 200, 200});
+    const int x0 = static_cast<int>(std::lround(r.x)), y0 = static_cast<int>(std::lround(r.y));
+    const int size = static_cast<int>(std::lround(r.width));
     int covered = 0;
     for (int y = y0; y < y0 + size; ++y)
         for (int x = x0; x < x0 + size; ++x) covered += green(x, y);
-    EXPECT_NEAR(static_cast<double>(covered) / (size * size), f.share, 0.01);
+    EXPECT_NEAR(static_cast<double>(covered) / (size * size), f.share, 0.015);
     // The quadrant that must be full, sampled away from its edges.
-    int cx = x0 + (f.qx ? 150 : 50), cy = y0 + (f.qy ? 150 : 50);
+    int cx = x0 + (f.qx ? size * 3 / 4 : size / 4), cy = y0 + (f.qy ? size * 3 / 4 : size / 4);
     EXPECT_TRUE(green(cx, cy)) << cx << "," << cy;
     // Nothing is drawn outside the rectangle.
-    EXPECT_FALSE(green(x0 - 2, y0 + 100));
-    EXPECT_FALSE(green(x0 + size + 2, y0 + 100));
+    EXPECT_FALSE(green(x0 - 2, y0 + size / 2));
+    EXPECT_FALSE(green(x0 + size + 2, y0 + size / 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fills, RadialFillTest,

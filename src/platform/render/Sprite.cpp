@@ -9,6 +9,8 @@ namespace bl {
 bool Sprite::IsShape(const std::string& s) {
     for (const char* k : {"square", "circle", "ring", "triangle", "arrow", "star", "rounded"})
         if (s == k) return true;
+    for (const char* k : {"person", "seat", "heart"})  // the interface's icons
+        if (s == k) return true;
     return false;
 }
 

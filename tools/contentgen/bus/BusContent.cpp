@@ -106,6 +106,14 @@ SceneObject Wheel(const std::string& name, Vec3 at) {
     return w;
 }
 
+// A seat left of the load label on the roof: the label counts seats taken, not the level's target.
+SceneObject SeatIcon() {
+    SceneObject icon("CapacitySeatIcon");
+    icon.at({-2.7f, 0, 0}).scale(1.2f);
+    icon.component("SpriteRenderer", {{"sprite", "shape:seat"}, {"color", Col(Color::white())}});
+    return icon;
+}
+
 SceneObject GuideArrow(const std::string& id, Vec3 at, bool passengerArrow, int ring) {
     SceneObject a(id);
     a.id(id).at(at).euler({90, 0, 0}).scale(2.2f);
@@ -122,6 +130,15 @@ Json Key(float t, std::vector<float> v) {
     Json k = Json::array({Num(t)});
     for (float x : v) k.push_back(Num(x));
     return k;
+}
+
+// A heart left of the health bar, so the bar reads as the bus's health.
+SceneObject HealthIcon() {
+    SceneObject icon("HealthIcon");
+    icon.component("UIRect", {{"anchorMin", {0, 0.5}}, {"anchorMax", {0, 0.5}}, {"pivot", {0, 0.5}},
+                              {"anchoredPosition", {-60, 0}}, {"sizeDelta", {52, 52}}});
+    icon.component("Image", {{"color", Col(Hex("#ff5a6e"))}, {"sprite", "shape:heart"}, {"raycastTarget", false}});
+    return icon;
 }
 
 SceneObject HealthCanvas() {
@@ -149,6 +166,7 @@ SceneObject HealthCanvas() {
                             {"fillAmount", 1},
                             {"raycastTarget", false}});
     frame.child(bar);
+    frame.child(HealthIcon());
     c.child(frame);
     return c;
 }
@@ -218,6 +236,7 @@ SceneObject PlayerBus() {
     SceneObject label("CapacityLabel");
     label.id("capacityLabel").active(false).at({0, 4.6f, 0}).euler({kCameraPitch, 0, 0});
     label.component("TextLabel", {{"text", "0/16"}, {"fontSize", 110}, {"color", Col(Color::white())}, {"bold", true}});
+    label.child(SeatIcon());
 
     SceneObject exitPoint("ExitPoint");
     exitPoint.id("exitPoint").at({-2.1f, 0, 1.2f});

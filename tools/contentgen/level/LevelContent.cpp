@@ -180,7 +180,7 @@ SceneObject TopLeftPanel() {
     Label(money, "0", 54, kWhite, true, "left");
     cash.child(coin).child(money);
 
-    SceneObject level = TextObj("LevelNumberProg", 0.5f, 1, 0, -40, 420, 84, "LEVEL 1", 58);
+    SceneObject level = TextObj("LevelNumberProg", 0.5f, 1, 0, -40, 360, 84, "LEVEL 1", 58);  // clear of the cash box
     level.id("levelNumberProg");
 
     SceneObject back = At("ProgressBack", 0.5f, 1, 0, -140, 640, 60);
@@ -195,7 +195,10 @@ SceneObject TopLeftPanel() {
     SceneObject count = Fill("MenToGet");
     count.id("menToGet");
     Label(count, "0/16", 42);
-    back.child(bar).child(count);
+    // A passenger's figure beside the level's count, so it reads differently from the roof's seats.
+    SceneObject icon = At("MenToGetIcon", 0, 0.5f, 14, 0, 40, 48);
+    Img(icon, kWhite, "shape:person");
+    back.child(bar).child(count).child(icon);
 
     top.child(cash).child(level).child(back);
     return top;

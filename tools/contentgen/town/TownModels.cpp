@@ -131,20 +131,20 @@ MeshRecipe TownModels::PoliceCar() {
 
 MeshRecipe TownModels::CarWash(float length, float width) {
     MeshRecipe m;
-    const Color wall = Hex("#e8eef5"), stripe = Hex("#2b7bd9"), sign = Hex("#ffcc33");
+    const Color wall = Hex("#e8eef5"), stripe = Hex("#1fae9b"), sign = Hex("#ffcc33");
     const float wx = width * 0.5f + 0.3f;
     for (float s : {-1.0f, 1.0f}) {
         m.add("cube", {wx * s, 1.8f, 0}, {0.6f, 3.6f, length}, wall);
         m.add("cube", {wx * s, 2.9f, 0}, {0.64f, 0.5f, length + 0.02f}, stripe);
         for (float f : {-1.0f, 1.0f})
             m.add("cylinder", {(width * 0.5f - 0.55f) * s, 1.85f, 2.3f * f}, {0.8f, 2.9f, 0.8f},
-                  f > 0 ? Hex("#4fb3ff") : Hex("#ff6fa8"), 10);
+                  f > 0 ? Hex("#4fe3c6") : Hex("#ff6fa8"), 10);
     }
     m.add("cube", {0, 3.85f, 0}, {width + 1.8f, 0.5f, length + 0.6f}, stripe);
     m.add("cube", {0, 4.65f, -length * 0.5f + 0.6f}, {width * 0.6f, 1.1f, 0.3f}, sign);
     for (int k = 0; k < 3; ++k)
         m.add("sphere", {-1.2f + 1.2f * static_cast<float>(k), 4.7f, -length * 0.5f + 0.42f}, {0.5f, 0.5f, 0.2f}, kWhite, 8);
-    m.add("cube", {0, 0.01f, 0}, {width, 0.02f, length}, Hex("#3a8fd9"));
+    m.add("cube", {0, 0.01f, 0}, {width, 0.02f, length}, Hex("#39b3a2"));
     return m;
 }
 

@@ -19,8 +19,8 @@ Theme Meadow() {
     t.kerb = Hex("#b8b2a4");
     t.plaza = Hex("#e8d9b5");
     t.plazaPattern = Hex("#cdb98e");
-    t.walls = {Hex("#f6e3c4"), Hex("#f2b8a0"), Hex("#a9d3e8"), Hex("#f7f0a8")};
-    t.roofs = {Hex("#c8553d"), Hex("#5b7fa3"), Hex("#8a5a44")};
+    t.walls = {Hex("#f6e3c4"), Hex("#f2b8a0"), Hex("#bfe3c8"), Hex("#f7f0a8")};
+    t.roofs = {Hex("#c8553d"), Hex("#5f8f7a"), Hex("#8a5a44")};
     t.windows = Hex("#3c4f66");
     t.doors = Hex("#7a4b2a");
     t.floorsMin = 2;
@@ -42,9 +42,9 @@ Theme Desert() {
     t.pavement = Hex("#eed9b0");
     t.kerb = Hex("#c9ad7f");
     t.plaza = Hex("#f3e3c0");
-    t.plazaPattern = Hex("#d9a066");
-    t.walls = {Hex("#e0a46c"), Hex("#d98b5f"), Hex("#f0cf9a"), Hex("#c7794f")};
-    t.roofs = {Hex("#a8552e"), Hex("#e6d3a8")};
+    t.plazaPattern = Hex("#d9c27a");
+    t.walls = {Hex("#e6c88f"), Hex("#d9a59a"), Hex("#f0cf9a"), Hex("#b89a7a")};
+    t.roofs = {Hex("#a8453a"), Hex("#e6d3a8")};
     t.windows = Hex("#4a3626");
     t.doors = Hex("#5e3b22");
     t.floorsMin = 1;
@@ -69,7 +69,7 @@ Theme Snow() {
     t.plazaPattern = Hex("#9fb3c8");
     t.walls = {Hex("#8b5e3c"), Hex("#b2473e"), Hex("#d8c7a9"), Hex("#5c6e7e")};
     t.roofs = {Hex("#f7fbff"), Hex("#e9f0f6")};
-    t.windows = Hex("#ffd77a");
+    t.windows = Hex("#fff0a8");
     t.doors = Hex("#4a3020");
     t.floorsMin = 1;
     t.floorsMax = 3;
@@ -90,8 +90,8 @@ Theme Autumn() {
     t.pavement = Hex("#bfa88f");
     t.kerb = Hex("#9c8670");
     t.plaza = Hex("#d9b98f");
-    t.plazaPattern = Hex("#a86f45");
-    t.walls = {Hex("#a0522d"), Hex("#c8784a"), Hex("#e3c18f"), Hex("#7d4a3a")};
+    t.plazaPattern = Hex("#8f6f5a");
+    t.walls = {Hex("#a0453a"), Hex("#c8a07a"), Hex("#e3c18f"), Hex("#7d4a3a")};
     t.roofs = {Hex("#4a3b36"), Hex("#6b3e2e")};
     t.windows = Hex("#2e3a46");
     t.doors = Hex("#3d2618");
@@ -99,7 +99,7 @@ Theme Autumn() {
     t.floorsMax = 4;
     t.treeStyle = TreeStyle::Round;
     t.trunk = Hex("#5c3b24");
-    t.foliage = {Hex("#e0762b"), Hex("#c9452c"), Hex("#f0b13a")};
+    t.foliage = {Hex("#d4c24a"), Hex("#c23b3b"), Hex("#9a9a3a")};
     t.foliageAccent = Hex("#8a2c1c");
     return t;
 }
@@ -113,17 +113,17 @@ Theme Night() {
     t.roadLine = Hex("#ffe066");
     t.pavement = Hex("#4a4d5c");
     t.kerb = Hex("#6b6f80");
-    t.plaza = Hex("#3d3566");
-    t.plazaPattern = Hex("#ff4fd8");
-    t.walls = {Hex("#39415c"), Hex("#2e3650"), Hex("#4b3f6b"), Hex("#27364d")};
+    t.plaza = Hex("#35505a");
+    t.plazaPattern = Hex("#ff5f6d");
+    t.walls = {Hex("#39415c"), Hex("#2e3650"), Hex("#3b5a5e"), Hex("#27364d")};
     t.roofs = {Hex("#1b2033"), Hex("#3fe0c8")};
     t.windows = Hex("#7ff3ff");
-    t.doors = Hex("#ff4fd8");
+    t.doors = Hex("#ff5f6d");
     t.floorsMin = 4;
     t.floorsMax = 8;
     t.treeStyle = TreeStyle::Cone;
     t.trunk = Hex("#3a3a48");
-    t.foliage = {Hex("#b44fff"), Hex("#3fe0c8")};
+    t.foliage = {Hex("#ff5f9e"), Hex("#3fe0c8")};
     t.foliageAccent = Hex("#ffffff");
     return t;
 }
@@ -138,15 +138,15 @@ Theme Tropical() {
     t.pavement = Hex("#f7e9b5");
     t.kerb = Hex("#e0cc8f");
     t.plaza = Hex("#ffe8c2");
-    t.plazaPattern = Hex("#ff8a5c");
-    t.walls = {Hex("#ff8fb1"), Hex("#ffd166"), Hex("#4fd1c5"), Hex("#ffffff")};
-    t.roofs = {Hex("#ef476f"), Hex("#118ab2")};
+    t.plazaPattern = Hex("#ff6f91");
+    t.walls = {Hex("#ff8fb1"), Hex("#ffe680"), Hex("#4fd1c5"), Hex("#ffffff")};
+    t.roofs = {Hex("#ef476f"), Hex("#11b28a")};
     t.windows = Hex("#1d3557");
     t.doors = Hex("#8d5524");
     t.floorsMin = 1;
     t.floorsMax = 3;
     t.treeStyle = TreeStyle::Palm;
-    t.trunk = Hex("#a0764a");
+    t.trunk = Hex("#8a7560");
     t.foliage = {Hex("#2fb36a"), Hex("#1f9a58")};
     t.foliageAccent = Hex("#7a4a1e");
     return t;
