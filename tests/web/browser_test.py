@@ -120,7 +120,7 @@ class Browser:
             [exe, "--headless", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
              "--enable-webgl", "--ignore-gpu-blocklist", "--no-first-run", "--no-default-browser-check",
              "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-             "--autoplay-policy=no-user-gesture-required", f"--window-size={WIDTH},{HEIGHT}",
+             f"--window-size={WIDTH},{HEIGHT}",
              f"--user-data-dir={profile}", "--remote-debugging-port=0", "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
         self.deadline = time.monotonic() + timeout
@@ -225,6 +225,8 @@ def run(args, tmp):
         yellow, roof = bus_pixels(shot)
         check(has_bus(shot), f"the bus is drawn ({yellow} paint and {roof} roof pixels sampled)")
 
+        audio = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+        check(b.eval(audio) == "suspended", f"sound waits for the first tap ({b.eval(audio)})")
         check(not b.state()["started"], "the level waits for a tap")
         b.touch("touchStart", WIDTH / 2, HEIGHT * 0.75)
         time.sleep(0.2)
@@ -234,6 +236,11 @@ def run(args, tmp):
         except TimeoutError:
             pass
         check(b.state()["started"], "a tap starts the level")
+        try:
+            b.wait(f"({audio}) === 'running'", "the sound to start", 10)
+        except TimeoutError:
+            pass
+        check(b.eval(audio) == "running", f"the tap starts the sound ({b.eval(audio)})")
 
         before = b.state()["bus"]
         # The floating joystick: the finger lands, then drags up and to the side and holds.
