@@ -267,12 +267,16 @@ def run(args, tmp):
 
         b.eval("Module._bl_web_set_progress(3)")
         b.wait("Module._bl_web_syncing() === 0", "the save to reach IndexedDB", 20)
+        # The same visitor comes back on a screen with twice the pixel density.
+        b.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=2, mobile=True)
         b.call("Page.reload", ignoreCache=False)
         time.sleep(0.5)
         open_game(b, url)
         s = b.state()
         check(s["progress"] == 3 and s["levelText"] == "LEVEL 3",
               f"a returning visitor starts where they left off ({s['levelText']!r})")
+        check(s["width"] == 2 * WIDTH and s["height"] == 2 * HEIGHT,
+              f"the canvas draws at the device pixel ratio ({s['width']} x {s['height']})")
     finally:
         b.close()
         httpd.shutdown()
