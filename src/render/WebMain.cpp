@@ -51,7 +51,8 @@ struct WebApp {
     double firstFrameMs = -1;
     // What the persistent copy was last synchronised from: size and change time per file.
     std::string storeSeen, settingsSeen;
-    bool syncing = false, syncAgain = false;
+    int syncing = 0;       // copies into IndexedDB under way
+    double retryAt = 0;    // after a refused copy: not before this time (ms)
     std::string stateText;
     std::function<void(Engine&, Json&)> describe;
     std::function<void(Engine&)> beforeFrame;
@@ -71,9 +72,12 @@ std::string Stamp(const std::string& path) {
 // Called from JavaScript when a copy into IndexedDB has finished.
 extern "C" EMSCRIPTEN_KEEPALIVE void bl_web_sync_done(int ok) {
     if (!g_app) return;
-    if (!ok) std::fprintf(stderr, "the browser's storage refused the save; it is retried at the next change\n");
-    g_app->syncing = false;
-    if (!ok) g_app->storeSeen.clear();
+    if (g_app->syncing > 0) --g_app->syncing;
+    if (!ok) {
+        std::fprintf(stderr, "the browser's storage refused the save; trying again in a few seconds\n");
+        g_app->storeSeen.clear();  // counts as changed, so it is copied again
+        g_app->retryAt = emscripten_get_now() + 5000;
+    }
 }
 
 namespace {
@@ -81,14 +85,16 @@ namespace {
 // Copies the data folder into IndexedDB when the store or the settings file changed on disk.
 // The store writes its file whole (temporary file, rename) within a frame, and one copy is a
 // single IndexedDB transaction: a tab closed at any moment keeps the old store or the new one.
-void SyncIfChanged(WebApp& a, bool force) {
+// `now` (the tab is going away) starts a copy even while another is under way: the later
+// transaction commits last and holds the newest files.
+void SyncIfChanged(WebApp& a, bool now) {
     const std::string store = Stamp(std::string(WebMain::kDataDir) + "/prefs.json");
     const std::string settings = Stamp(Settings::PathBeside(a.engine->prefs().path()));
-    if (!force && store == a.storeSeen && settings == a.settingsSeen) return;
-    if (a.syncing) return;  // the next frame looks again
+    if (store == a.storeSeen && settings == a.settingsSeen) return;
+    if (!now && (a.syncing > 0 || emscripten_get_now() < a.retryAt)) return;  // a later frame looks again
     a.storeSeen = store;
     a.settingsSeen = settings;
-    a.syncing = true;
+    ++a.syncing;
     JsSyncData();
 }
 
@@ -181,7 +187,7 @@ EMSCRIPTEN_KEEPALIVE void bl_web_save_now() {
     if (!g_app) return;
     g_app->engine->SavePrefsNow();
     g_app->engine->prefs().save();
-    SyncIfChanged(*g_app, false);
+    SyncIfChanged(*g_app, true);
 }
 
 // Sets the level the next visit starts at (as a won level does) and saves it.
@@ -192,7 +198,7 @@ EMSCRIPTEN_KEEPALIVE void bl_web_set_progress(int level) {
 }
 
 // Whether a copy into IndexedDB is still under way (tests wait for it before reloading).
-EMSCRIPTEN_KEEPALIVE int bl_web_syncing() { return g_app && g_app->syncing ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int bl_web_syncing() { return g_app ? g_app->syncing : 0; }
 
 // A JSON summary of the game for tests: frames drawn, the scene, the stored level, the level
 // shown, the player's bus position, paused, and what the game adds (describe).

@@ -133,7 +133,8 @@ class Browser:
         port = int(open(port_file).read().split()[0])
         pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10))
         page = next(p for p in pages if p.get("type") == "page")
-        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30, suppress_origin=True)
+        # Short reads, so a slow browser (a loaded machine) is waited for up to the run's deadline.
+        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=5, suppress_origin=True)
         self.next_id = 0
         self.console = []
 
@@ -147,7 +148,10 @@ class Browser:
         self.ws.send(json.dumps({"id": me, "method": method, "params": params}))
         while True:
             self.check_time(method)
-            msg = json.loads(self.ws.recv())
+            try:
+                msg = json.loads(self.ws.recv())
+            except websocket.WebSocketTimeoutException:
+                continue
             if msg.get("method") == "Runtime.consoleAPICalled":
                 self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in msg["params"]["args"]))
             if msg.get("id") == me:
