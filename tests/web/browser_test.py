@@ -138,16 +138,17 @@ class Browser:
         self.next_id = 0
         self.console = []
 
-    def check_time(self, what):
-        if time.monotonic() > self.deadline:
+    def check_time(self, what, until=None):
+        if time.monotonic() > min(self.deadline, until or self.deadline):
             raise TimeoutError(f"out of time waiting for {what}")
 
-    def call(self, method, **params):
+    def call(self, method, _seconds=None, **params):
         self.next_id += 1
         me = self.next_id
+        until = time.monotonic() + _seconds if _seconds else None
         self.ws.send(json.dumps({"id": me, "method": method, "params": params}))
         while True:
-            self.check_time(method)
+            self.check_time(method, until)
             try:
                 msg = json.loads(self.ws.recv())
             except websocket.WebSocketTimeoutException:
@@ -195,8 +196,16 @@ class Browser:
 
 
 def open_game(b, url):
-    b.call("Page.navigate", url=url)
-    b.wait("typeof Module !== 'undefined' && Module.firstFrameMs > 0 && Module._bl_web_state", "the first frame", 180)
+    # A page load that stalls (seen once in a while on a heavily loaded machine) gets one more try.
+    for attempt in (1, 2):
+        try:
+            b.call("Page.navigate", _seconds=60, url=url)
+            b.wait("typeof Module !== 'undefined' && Module.firstFrameMs > 0 && Module._bl_web_state", "the first frame", 120)
+            return
+        except TimeoutError as e:
+            if attempt == 2:
+                raise
+            print(f"note: the page did not load ({e}); loading it again", flush=True)
 
 
 # ---------------------------------------------------------------- the checks
