@@ -9,6 +9,7 @@ if(NOT BUSLOAD_WEB_PREFIX)
   message(FATAL_ERROR "BUSLOAD_WEB_PREFIX is not set: run scripts/web.sh (it builds the libraries first)")
 endif()
 set(BUSLOAD_WEB_PREFIX "${BUSLOAD_WEB_PREFIX}" CACHE PATH "Libraries built for the web build")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES BUSLOAD_WEB_PREFIX)  # the configure checks see it too
 # Our prefix first, so the sysroot's own SDL2 package never shadows the one built from source.
 list(PREPEND CMAKE_FIND_ROOT_PATH "${BUSLOAD_WEB_PREFIX}")
 set(SDL2_DIR "${BUSLOAD_WEB_PREFIX}/lib/cmake/SDL2" CACHE PATH "" FORCE)

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/../.."
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 prefix="$(bash scripts/web-deps.sh | tail -1)"
 cache="$(dirname "$prefix")"
+export BUSLOAD_WEB_PREFIX="$prefix"
 export EM_CACHE="${EM_CACHE:-$cache/emcache}"
 jobs="${BUSLOAD_JOBS:-$(nproc)}"
 if [ ! -e "$prefix/.built-gtest" ]; then
