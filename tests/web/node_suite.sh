@@ -26,5 +26,16 @@ cmake -S . -B build/web-node -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/WebTool
   -DBUSLOAD_WEB_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUSLOAD_WINDOW=OFF -DBUSLOAD_BENCH=OFF \
   -DBUSLOAD_TOOLS=OFF -DCMAKE_CROSSCOMPILING_EMULATOR="$here/node_run.sh" \
   "-DCMAKE_EXE_LINKER_FLAGS=-sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=4194304 --pre-js $here/node_env.js" >/dev/null
-cmake --build build/web-node -j "$jobs"
-ctest --test-dir build/web-node -j "$jobs" --output-on-failure "$@"
+# The window's tests need the window (SDL, OpenGL): everything else is built and run.
+targets=()
+for d in tests/*/; do
+  n=$(basename "$d")
+  [ "$n" = render ] && continue
+  ls "$d"*_test.cpp >/dev/null 2>&1 && targets+=("tests_$n")
+done
+cmake --build build/web-node -j "$jobs" --target busload "${targets[@]}"
+# Every wasm process has the same id, so fixtures that name a folder by it collide when run side
+# by side: what fails in parallel runs again one at a time. Tests that fork, capture stderr or
+# need a display cannot pass under node.
+ctest --test-dir build/web-node -j "$jobs" -E '_NOT_BUILT$' "$@" >/dev/null ||
+  ctest --test-dir build/web-node -j 1 --rerun-failed --output-on-failure "$@"
