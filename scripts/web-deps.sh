@@ -36,7 +36,7 @@ fetch() {  # name path sha -> unpacked source folder $cache/src/name
   local name=$1 path=$2 sha=$3 file="$cache/dl/${2##*/}"
   if [ -e "$cache/src/$name/.unpacked-$sha" ]; then return; fi
   if [ ! -e "$file" ] || ! echo "$sha  $file" | sha256sum -c --status; then
-    echo "web-deps: fetching $pool/$path"
+    echo "web-deps: fetching $pool/$path" >&2
     curl -sSfL --retry 3 -o "$file.part" "$pool/$path"
     mv "$file.part" "$file"
   fi
@@ -53,10 +53,10 @@ cmake_build() {  # name [cmake options...]
   local name=$1; shift
   emcmake cmake -S "$cache/src/$name" -B "$cache/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$cache/build-$name.log" 2>&1 ||
-    { tail -30 "$cache/build-$name.log"; exit 1; }
+    { tail -30 "$cache/build-$name.log" >&2; exit 1; }
   cmake --build "$cache/build/$name" -j "$jobs" >>"$cache/build-$name.log" 2>&1 &&
     cmake --install "$cache/build/$name" >>"$cache/build-$name.log" 2>&1 ||
-    { tail -30 "$cache/build-$name.log"; exit 1; }
+    { tail -30 "$cache/build-$name.log" >&2; exit 1; }
 }
 
 for s in "${sources[@]}"; do IFS='|' read -r n p h <<<"$s"; fetch "$n" "$p" "$h"; done
@@ -66,26 +66,26 @@ t0=$SECONDS
 # others.
 sdl_pid=
 if ! built sdl2; then
-  echo "web-deps: SDL2"
+  echo "web-deps: SDL2" >&2
   # Threads off: a page served over the local network gets no shared memory.
   ( cmake_build sdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF && done_ sdl2 ) &
   sdl_pid=$!
 fi
 if ! built bullet; then
-  echo "web-deps: Bullet"
+  echo "web-deps: Bullet" >&2
   cmake_build bullet -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF -DBUILD_BULLET2_DEMOS=OFF \
     -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
     -DBUILD_PYBULLET=OFF -DBUILD_BULLET3=OFF -DINSTALL_LIBS=ON -DINSTALL_CMAKE_FILES=OFF
   done_ bullet
 fi
 if ! built recast; then
-  echo "web-deps: Recast/Detour"
+  echo "web-deps: Recast/Detour" >&2
   cmake_build recast -DRECASTNAVIGATION_DEMO=OFF -DRECASTNAVIGATION_TESTS=OFF -DRECASTNAVIGATION_EXAMPLES=OFF \
     -DBUILD_SHARED_LIBS=OFF
   done_ recast
 fi
 if ! built stb; then
-  echo "web-deps: stb"
+  echo "web-deps: stb" >&2
   s="$cache/src/stb" b="$cache/build/stb"
   mkdir -p "$b" "$prefix/include/stb"
   cp "$s"/stb_*.h "$prefix/include/stb/"
@@ -99,7 +99,7 @@ fi
 if [ -n "$sdl_pid" ]; then wait "$sdl_pid" || { echo "web-deps: SDL2 failed (see $cache/build-sdl2.log)" >&2; exit 1; }; fi
 built sdl2 || { echo "web-deps: SDL2 is not built" >&2; exit 1; }
 if ! built imgui; then
-  echo "web-deps: Dear ImGui"
+  echo "web-deps: Dear ImGui" >&2
   s="$cache/src/imgui" b="$cache/build/imgui"
   mkdir -p "$b" "$prefix/include/imgui/backends"
   cp "$s"/*.h "$prefix/include/imgui/"
@@ -126,5 +126,5 @@ if ! built headers2; then
   [ -d /usr/include/glm ] && cp -r /usr/include/glm "$prefix/include/"
   done_ headers2
 fi
-[ $((SECONDS - t0)) -gt 0 ] && echo "web-deps: built in $((SECONDS - t0)) s"
+[ $((SECONDS - t0)) -gt 0 ] && echo "web-deps: built in $((SECONDS - t0)) s" >&2
 echo "$prefix"
