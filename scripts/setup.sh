@@ -5,6 +5,10 @@ pkgs=(cmake g++ ninja-build pkg-config libgtest-dev googletest libgmock-dev libb
       libbullet-dev librecast-dev libsdl2-dev nlohmann-json3-dev libstb-dev libglm-dev
       libgl-dev libegl-dev libgles-dev xvfb xauth mesa-utils fonts-dejavu-core libimgui-dev
       python3-matplotlib)
+# `setup.sh web`: also what the web build and its browser test need.
+if [ "${1:-}" = web ]; then
+  pkgs+=(emscripten chromium python3-websocket curl xz-utils ca-certificates)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -15,5 +15,10 @@ if [ "$fuzz_seconds" != 0 ] && command -v clang++-14 >/dev/null &&
   cmake --build --preset fuzz -j "$(nproc)" --target contentgen >/dev/null
   build/fuzz/tools/contentgen/contentgen --check
 fi
+# The web build in headless chromium (BUSLOAD_WEB=0 skips it): emscripten and chromium come from
+# Debian; the libraries are built once into a cache outside the clone (docs/web.md).
+if [ "${BUSLOAD_WEB:-1}" != 0 ]; then
+  bash tests/web/run.sh
+fi
 # Last, so its summary closes the output.
 ctest --preset "$preset"

@@ -20,6 +20,12 @@
 #if BUSLOAD_HAS_WINDOW
 #include "render/WindowApp.h"
 #endif
+#if BUSLOAD_HAS_WINDOW && defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+#include "level/GameManager.h"
+#include "render/WebMain.h"
+#endif
 
 namespace {
 
@@ -213,11 +219,30 @@ int runHeadless(const Options& o) {
     return 0;
 }
 
+#if BUSLOAD_HAS_WINDOW && defined(__EMSCRIPTEN__)
+// In a page: the game on its canvas, driven by the browser (the page's query string gives the
+// options, e.g. ?--autoplay). Under node the command line works as on the desktop.
+EM_JS(int, JsInBrowser, (), { return typeof document !== "undefined" ? 1 : 0; });
+bool InBrowser() { return JsInBrowser() != 0; }
+
+int startInBrowser(const Options& o) {
+    bl::WindowAppOptions w;
+    w.scene = o.scene;
+    w.seed = o.seed;
+    static bl::Autopilot pilot(PilotSettings(o));  // lives as long as the page
+    if (o.autoplay) w.beforeFrame = [](bl::Engine& e) { pilot.Step(e); };
+    return bl::WebMain::Start(w, [](bl::Engine&, bl::Json& j) { j["started"] = bl::GameManager::GameStarted; });
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
     if (!parseChecked(argc, argv, o)) return 2;
+#if BUSLOAD_HAS_WINDOW && defined(__EMSCRIPTEN__)
+    if (InBrowser()) return startInBrowser(o);
+#endif
     if (!o.scenario.empty()) return runScenario(o);
 #if BUSLOAD_HAS_WINDOW
     if (!o.headless && (bl::WindowApp::DisplayAvailable() || !o.screenshot.empty())) {

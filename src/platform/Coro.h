@@ -11,6 +11,11 @@ using std::suspend_never;
 }  // namespace bl::coro
 #elif __has_include(<experimental/coroutine>)
 #include <experimental/coroutine>
+// clang 14 warns at every coroutine that the experimental names go away in a later release;
+// this toolchain has no others. Kept off for the rest of each file that includes this one.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wdeprecated-experimental-coroutine"
+#endif
 namespace bl::coro {
 using std::experimental::coroutine_handle;
 using std::experimental::noop_coroutine;

@@ -58,6 +58,14 @@ void NextFrame::await_suspend(Routine::Handle h) const noexcept {
     s->suspendedFrame = s->engine->frameCount();
 }
 
+void ResumeRoutine(RoutineSlot& slot, coro::coroutine_handle<> h) {
+    slot.next = {};
+    while (h) {
+        h.resume();
+        h = std::exchange(slot.next, {});
+    }
+}
+
 namespace {
 void finishIfDone(RoutineSlot& s, ErrorLog& log) {
     if (s.error) {
@@ -89,7 +97,7 @@ void Engine::startRoutine(Component* owner, Routine r, const std::string& name) 
         spareSlots_.pop_back();
         RoutineSlot& o = *slot;
         o.name.clear();
-        o.root = o.leaf = {};
+        o.root = o.leaf = o.next = {};
         o.wakeTime = 0.0;
         o.waitFrame = false;
         o.suspendedFrame = 0;
@@ -111,7 +119,7 @@ void Engine::startRoutine(Component* owner, Routine r, const std::string& name) 
     s->leaf = h;
     routines_.push_back(std::move(slot));
     s->running = true;
-    h.resume();
+    ResumeRoutine(*s, h);
     s->running = false;
     finishIfDone(*s, log_);
 }
@@ -140,7 +148,7 @@ void Engine::runRoutines() {
         if (s->suspendedFrame >= frame_) continue;
         if (!s->waitFrame && time_ < s->wakeTime) continue;
         s->running = true;
-        s->leaf.resume();
+        ResumeRoutine(*s, s->leaf);
         s->running = false;
         finishIfDone(*s, log_);
     }

@@ -35,6 +35,7 @@ struct RoutineSlot {
     std::string name;
     coro::coroutine_handle<> root;
     coro::coroutine_handle<> leaf;  // the innermost coroutine, where the wait is
+    coro::coroutine_handle<> next;  // to resume next: a routine just awaited, or the one it returns to
     double wakeTime = 0.0;       // game time at which a seconds-wait ends
     bool waitFrame = false;      // waiting for the next frame
     uint64_t suspendedFrame = 0; // frame in which it last suspended: never resumed in the same frame
@@ -55,13 +56,18 @@ public:
 
         Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }
+        // Hands control back through the slot (see ResumeRoutine) rather than by resuming the
+        // awaiting routine from here: a handle returned from await_suspend needs tail calls,
+        // which not every target has, or each nested routine would deepen the stack.
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
+            void await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
                 auto& p = h.promise();
-                if (p.continuation) return p.continuation;
+                if (p.continuation) {
+                    if (p.slot) p.slot->next = p.continuation;
+                    return;
+                }
                 if (p.slot) p.slot->done = true;
-                return coro::noop_coroutine();
             }
             void await_resume() noexcept {}
         };
@@ -90,12 +96,13 @@ public:
     bool valid() const { return static_cast<bool>(h_); }
     Handle release() { return std::exchange(h_, {}); }
 
-    // Awaiting a routine runs it inside the caller's slot until it ends.
+    // Awaiting a routine runs it inside the caller's slot until it ends: the caller suspends and
+    // the slot's resume loop starts the awaited one.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
-    coro::coroutine_handle<> await_suspend(Handle parent) noexcept {
+    void await_suspend(Handle parent) noexcept {
         h_.promise().slot = parent.promise().slot;
         h_.promise().continuation = parent;
-        return h_;
+        if (RoutineSlot* s = parent.promise().slot) s->next = h_;
     }
     void await_resume() const noexcept {}
 
@@ -106,6 +113,10 @@ private:
     }
     Handle h_;
 };
+
+// Resumes `h` in its slot, then whatever it handed on (a routine it awaits, or the routine an
+// ending one returns to), until the chain waits or ends.
+void ResumeRoutine(RoutineSlot& slot, coro::coroutine_handle<> h);
 
 // Wait a number of seconds of game time (scaled: frozen while the time scale is 0).
 struct WaitSeconds {

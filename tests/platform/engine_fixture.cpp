@@ -29,6 +29,23 @@ Routine Tracer::Outer() {
     Trace().push_back(Label + ".outer1");
 }
 
+namespace {
+// Where the stack is in the caller (a coroutine's own locals live in its frame on the heap).
+[[gnu::noinline]] std::uintptr_t StackHere() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
+}  // namespace
+
+Routine Tracer::Nest(int depth) {
+    Marks.push_back(StackHere());
+    if (depth > 0) co_await Nest(depth - 1);
+    else co_await NextFrame{};
+    Marks.push_back(StackHere());
+}
+
+Routine Tracer::Deep() {
+    co_await Nest(NestDepth);
+    Trace().push_back(Label + ".deep");
+}
+
 void Tracer::Describe(TypeBuilder<Tracer>& t) {
     t.field("Label", &Tracer::Label)
         .field("Other", &Tracer::Other)
@@ -38,6 +55,7 @@ void Tracer::Describe(TypeBuilder<Tracer>& t) {
         .op("Say", &Tracer::Say)
         .routine("Steps", &Tracer::Steps)
         .routine("WaitThenSay", &Tracer::WaitThenSay)
+        .routine("Deep", &Tracer::Deep)
         .routine("Outer", &Tracer::Outer);
 }
 BL_REGISTER(Tracer)

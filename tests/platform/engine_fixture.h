@@ -1,5 +1,6 @@
 #pragma once
 // Small components that write what happens to them into a shared trace, for the engine tests.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ public:
     Routine WaitThenSay(float seconds);
     Routine Inner();
     Routine Outer();
+    // Awaits itself `depth` times, waits a frame at the bottom, and notes in Marks how deep the
+    // stack is where each level starts and ends.
+    Routine Nest(int depth);
+    Routine Deep();
+    int NestDepth = 0;
+    std::vector<std::uintptr_t> Marks;
     BL_COMPONENT(Tracer)
 };
 

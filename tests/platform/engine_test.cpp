@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <algorithm>
@@ -124,6 +125,24 @@ TEST_F(EngineTest, RoutineRunsAnotherToItsEnd) {
     EXPECT_NE(std::find(t.begin(), t.end(), "a.inner1"), t.end());
     EXPECT_EQ(*std::next(std::find(t.begin(), t.end(), "a.inner1")), "a.outer1");
     EXPECT_EQ(eng.runningRoutines(a, "Outer"), 0u);
+}
+
+// Starting an awaited routine and returning from it go through the slot's resume loop, never
+// deeper into the stack: thousands of nested awaits run at the stack depth of one.
+TEST_F(EngineTest, NestedRoutinesRunAtTheDepthOfOne) {
+    Tracer* a = make("a");
+    a->NestDepth = 5000;
+    take();
+    a->StartRoutine("Deep");
+    eng.Frame(0.02f);
+    eng.Frame(0.02f);
+    auto t = take();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "a.deep"), 1);
+    EXPECT_EQ(eng.runningRoutines(a, "Deep"), 0u);
+    ASSERT_EQ(a->Marks.size(), 2u * 5001);
+    std::uintptr_t lo = a->Marks[0], hi = lo;
+    for (std::uintptr_t m : a->Marks) lo = std::min(lo, m), hi = std::max(hi, m);
+    EXPECT_LT(hi - lo, 16u * 1024) << "nested routines deepen the stack";
 }
 
 TEST_F(EngineTest, RepeatingCallsByNameInGameTime) {

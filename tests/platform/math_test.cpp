@@ -55,3 +55,33 @@ TEST(Scalars, RoundingAndMoveTowards) {
 
 }  // namespace
 }  // namespace bl
+
+namespace bl {
+namespace {
+
+// A Vec3 passed by value to a call in tail position, its result returned as it is: a code
+// generator that gets such sibling calls wrong (seen with WebAssembly tail calls) scrambles
+// the vector, and everything that steers by it goes the wrong way.
+[[gnu::noinline]] Vec3 ScaledAndShifted(Vec3 v, float k, Vec3 shift) { return {v.x * k + shift.x, v.y * k + shift.y, v.z * k + shift.z}; }
+[[gnu::noinline]] Vec3 Forwarded(Vec3 v, float k, Vec3 shift) { return ScaledAndShifted(v, k, shift); }
+[[gnu::noinline]] float ForwardedLength(Vec3 v) { return Forwarded(v, 2.0f, {0.5f, -1.0f, 3.0f}).magnitude(); }
+// The shape the steering has: a rotation applied to a Vec3 argument, returned directly (clang
+// makes this a tail call when the target allows them).
+[[gnu::noinline]] Vec3 Turned(const Quat& q, Vec3 v) { return q * v; }
+
+TEST(SiblingCalls, Vec3ByValueArrivesIntact) {
+    volatile float x = 1.0f, y = -2.0f, z = 4.0f;  // not folded at compile time
+    Vec3 r = Forwarded({x, y, z}, 2.0f, {0.5f, -1.0f, 3.0f});
+    EXPECT_EQ(r.x, 2.5f);
+    EXPECT_EQ(r.y, -5.0f);
+    EXPECT_EQ(r.z, 11.0f);
+    EXPECT_FLOAT_EQ(ForwardedLength({x, y, z}), std::sqrt(2.5f * 2.5f + 25.0f + 121.0f));
+    const Quat quarter = Euler(0, 90, 0);
+    Vec3 t = Turned(quarter, {x, y, z});  // (1, -2, 4) a quarter turn about Y: (4, -2, -1)
+    EXPECT_NEAR(t.x, 4.0f, 1e-5);
+    EXPECT_NEAR(t.y, -2.0f, 1e-5);
+    EXPECT_NEAR(t.z, -1.0f, 1e-5);
+}
+
+}  // namespace
+}  // namespace bl
