@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include "platform/audio/AudioClip.h"
 
@@ -13,9 +15,13 @@ namespace {
 
 // ALSA reports a missing card through its library-wide error handler, which prints to stderr.
 // SDL loads the same library, so a silent handler set here applies to SDL's calls too.
+// The browser has no ALSA and no loadable libraries: nothing to quieten there.
+#ifndef __EMSCRIPTEN__
 void SilentAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+#endif
 
 void QuietenAlsa() {
+#ifndef __EMSCRIPTEN__
     static bool done = false;
     if (done) return;
     done = true;
@@ -25,6 +31,7 @@ void QuietenAlsa() {
     using SetHandler = int (*)(Handler);
     if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(&SilentAlsaHandler);
     // The library stays loaded for the program's life: SDL uses it, and the handler lives in it.
+#endif
 }
 
 }  // namespace
