@@ -204,6 +204,12 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     Quat objRot = b.obj->rotation();
     Vec3 lossy = b.obj->lossyScale();
     btVector3 lin = rb->getLinearVelocity(), ang = rb->getAngularVelocity();
+    // A compound shape held by nothing else is filled again below rather than replaced, so
+    // that a body whose parts keep changing size builds no new shape each time.
+    std::shared_ptr<btCollisionShape> reuse;
+    if (b.compound && b.solids.size() > 1 && b.compound.use_count() == 1 &&
+        b.compound->getShapeType() == COMPOUND_SHAPE_PROXYTYPE)
+        reuse = std::move(b.compound);
     if (b.compound) retired.push_back(std::move(b.compound));
     b.noCollide = b.solids.empty();
     if (b.solids.empty()) {
@@ -217,7 +223,8 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
         // Centre of mass: the volume-weighted centre of the parts.
         Vec3 sum;
         float total = 0;
-        std::vector<Vec3> offsets;
+        std::vector<Vec3>& offsets = solidOffsets;  // its storage kept between rebuilds
+        offsets.clear();
         for (ColliderSlot* s : b.solids) {
             Vec3 off = Scale(lossy, s->centerField);
             btVector3 mn, mx;
@@ -229,10 +236,20 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
             offsets.push_back(off);
         }
         b.comOffset = sum / total;
-        auto comp = std::make_shared<btCompoundShape>(false, static_cast<int>(b.solids.size()));
+        std::shared_ptr<btCollisionShape> comp = std::move(reuse);
+        if (comp) {
+            auto& c = static_cast<btCompoundShape&>(*comp);
+            while (c.getNumChildShapes() > 0) c.removeChildShapeByIndex(c.getNumChildShapes() - 1);
+        } else {
+            comp = std::make_shared<btCompoundShape>(false, static_cast<int>(b.solids.size()));
+        }
+        auto& c = static_cast<btCompoundShape&>(*comp);
         for (size_t i = 0; i < b.solids.size(); ++i)
-            comp->addChildShape(btTransform(btQuaternion::getIdentity(), bt(offsets[i] - b.comOffset)),
-                                b.solids[i]->shape.get());
+            c.addChildShape(btTransform(btQuaternion::getIdentity(), bt(offsets[i] - b.comOffset)),
+                            b.solids[i]->shape.get());
+        // Its bounds from its children alone (removing children leaves the old bounds standing);
+        // the same bounds a new compound gathers as the children are added.
+        c.recalculateLocalAabb();
         rb->setCollisionShape(comp.get());
         b.compound = std::move(comp);
     }

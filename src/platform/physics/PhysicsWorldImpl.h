@@ -182,6 +182,7 @@ struct PhysicsWorld::Impl {
     // so it costs what changed rather than what exists.
     std::vector<ColliderSlot*> toBind;
     std::vector<BodySlot*> toBuild;
+    std::vector<Vec3> solidOffsets;  // rebuildBody's scratch list
     // Slots of removed colliders and bodies, reset and kept for the next ones (up to a limit),
     // so that a burst spawned again or an object switched on again takes no new slot.
     static constexpr size_t kSpareSlots = 4096;
@@ -210,6 +211,16 @@ struct PhysicsWorld::Impl {
     template <class Make>
     std::shared_ptr<btCollisionShape> sharedShape(const ShapeKey& key, Make&& make);
     bool reshapeInPlace(ColliderSlot& s, const ColliderShape& before);
+    bool reshapeShared(ColliderSlot& s, const ColliderShape& before);
+    // Shared shapes rebuilt at a new size in the current step (by reshapeShared).
+    struct SharedResize {
+        const btCollisionShape* shape = nullptr;
+        ShapeKey key;
+        bool outOfCache = false;
+    };
+    static constexpr int kSharedResized = 16;
+    SharedResize sharedResized[kSharedResized];
+    int sharedResizedCount = 0;
     std::shared_ptr<btCollisionShape> makeResizedShape(ColliderSlot& s, bool onBody);
     std::unique_ptr<btCollisionShape> makeMeshShape(ColliderSlot& s, bool onBody);
 

@@ -87,6 +87,7 @@ void PhysicsWorld::Impl::flush() {
 // Per step: what changed on the components and objects since the last step.
 void PhysicsWorld::Impl::sync() {
     compactSlots();
+    sharedResizedCount = 0;
     for (auto& sp : colliders) {
         ColliderSlot& s = *sp;
         Collider& c = *s.c;
@@ -172,8 +173,10 @@ void PhysicsWorld::Impl::reshape(ColliderSlot& s, const ColliderShape& d) {
     s.broken = false;
     bool soleSolid = onBody && s.body->solids.size() == 1 && s.body->solids[0] == &s;
     std::shared_ptr<btCollisionShape> fresh;
-    if ((!onBody || soleSolid) && reshapeInPlace(s, before)) {
-        fresh = s.shape;  // the same shape, resized: put back below as a swapped one would be
+    if (reshapeShared(s, before) || reshapeInPlace(s, before)) {
+        // The same shape, resized: put back below as a swapped one would be (a part of a
+        // compound has its body's compound filled again, at the same place).
+        fresh = s.shape;
     } else {
         // Resized once (a size set after it was made): shared at its new size like any other.
         // Resized again while still shared (resized in step with others): a shape of its own.
