@@ -55,7 +55,13 @@ void PhysicsWorld::Impl::detach(ColliderSlot& s) {
         rm(b->riders);
         s.body = nullptr;
     }
-    if (s.shape) retired.push_back(std::move(s.shape));
+    if (s.shape) {
+        const int type = s.shape->getShapeType();
+        const bool cached = !s.privateShape && (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE ||
+                                                type == CAPSULE_SHAPE_PROXYTYPE);
+        if (cached && s.shape.use_count() == 1 && keptShapes.size() < kKeptShapes) keptShapes.push_back(s.shape);
+        retired.push_back(std::move(s.shape));
+    }
     s.meshEntry.reset();
     s.rep = ColliderSlot::Rep::None;
 }
@@ -111,7 +117,13 @@ std::unique_ptr<ColliderSlot> PhysicsWorld::Impl::newColliderSlot() {
 }
 
 std::unique_ptr<BodySlot> PhysicsWorld::Impl::newBodySlot() {
-    if (spareBodies.empty()) return std::make_unique<BodySlot>();
+    if (spareBodies.empty()) {
+        auto b = std::make_unique<BodySlot>();
+        // Room for its colliders, kept when the slot is used again.
+        b->solids.reserve(4);
+        b->riders.reserve(4);
+        return b;
+    }
     std::unique_ptr<BodySlot> b = std::move(spareBodies.back());
     spareBodies.pop_back();
     return b;

@@ -183,6 +183,11 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderSlot*> toBind;
     std::vector<BodySlot*> toBuild;
     std::vector<Vec3> solidOffsets;  // rebuildBody's scratch list
+    // Shared primitive shapes whose last collider was switched off, kept (up to a limit) so
+    // that switching it on again finds its shape in use rather than building a new one.
+    static constexpr size_t kKeptShapes = 256;
+    std::vector<std::shared_ptr<btCollisionShape>> keptShapes;
+    size_t reservedFor = 0;  // the count of colliders and bodies the step's lists have room for
     // Slots of removed colliders and bodies, reset and kept for the next ones (up to a limit),
     // so that a burst spawned again or an object switched on again takes no new slot.
     static constexpr size_t kSpareSlots = 4096;
@@ -256,6 +261,7 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------------ the pending work (sync)
 
+    void reserveLists();
     void compactSlots();
     void flush();
     void sync();

@@ -54,6 +54,29 @@ void PhysicsWorld::Impl::compactSlots() {
     }
 }
 
+// Room in the lists a step fills and empties again, taken when the scene's counts grow (a flush
+// after objects came in), so that a steady step never grows them: the pairs and their events,
+// the removed slots and the spare ones, the queues and the shapes waiting to be let go.
+void PhysicsWorld::Impl::reserveLists() {
+    const size_t n = colliders.size() + bodies.size();
+    if (n <= reservedFor) return;
+    reservedFor = 2 * n + 64;
+    const size_t pairs = 2 * reservedFor;
+    previous.reserve(pairs);
+    current.reserve(pairs);
+    exitEvents.reserve(pairs);
+    enterEvents.reserve(pairs);
+    deadColliders.reserve(reservedFor);
+    freeing.reserve(reservedFor);
+    retired.reserve(reservedFor);
+    toBind.reserve(reservedFor);
+    toBuild.reserve(reservedFor);
+    spareColliders.reserve(std::min(kSpareSlots, reservedFor));
+    spareBodies.reserve(std::min(kSpareSlots, reservedFor));
+    keptShapes.reserve(kKeptShapes);
+    solidOffsets.reserve(16);
+}
+
 void PhysicsWorld::Impl::flush() {
     compactSlots();
     if (!dirty) return;
@@ -71,6 +94,7 @@ void PhysicsWorld::Impl::flush() {
         }
         toBind.clear();
     }
+    reserveLists();
     if (!toBuild.empty()) {
         // The order of the body list: parents before children, then by registration.
         std::sort(toBuild.begin(), toBuild.end(), [](const BodySlot* x, const BodySlot* y) {
