@@ -136,6 +136,46 @@ TEST(PhysicsCosts, EqualPiecesResizedTogetherAllocateNothingAndMatchFreshOnes) {
         }
 }
 
+// A body of two boxes scaled at every step has its compound filled again in place: in the
+// end its surface is exactly that of the same body made at that scale, in the same place.
+TEST(PhysicsCosts, ACompoundResizedEveryStepMatchesAFreshOne) {
+    PhysicsScene s;
+    auto makeDuo = [&s](const std::string& name, float scale) {
+        GameObject* o = s.eng.CreateObject(name);
+        o->localPosition = {0, 1, 0};
+        o->localScale = {scale, scale, scale};
+        s.add<RigidBody>(o)->isKinematic = true;
+        for (float x : {-0.6f, 0.6f}) {
+            auto* b = s.add<BoxCollider>(o);
+            b->center = {x, 0, 0};
+            b->size = {1, x < 0 ? 1.0f : 0.5f, 1};
+        }
+        return o;
+    };
+    GameObject* duo = makeDuo("Duo", 1);
+    float scale = 1;
+    for (int i = 0; i < 60; ++i) {
+        scale = 1.0f - 0.004f * static_cast<float>(i);
+        duo->localScale = {scale, scale, scale};
+        s.run(1);
+    }
+    PhysicsWorld& w = s.world();
+    auto top = [&w](float x) {
+        RaycastHit hit;
+        return w.Raycast({x, 10, 0}, {0, -1, 0}, 20, &hit) ? hit.point.y : -100.0f;
+    };
+    const float xs[] = {-1.05f * scale, -0.6f * scale, 0.6f * scale, 1.05f * scale, 1.2f * scale};
+    std::vector<float> resized;
+    for (float x : xs) resized.push_back(top(x));
+    EXPECT_NEAR(resized[1], 1 + 0.5f * scale, 1e-3f);
+    EXPECT_NEAR(resized[2], 1 + 0.25f * scale, 1e-3f);
+    EXPECT_EQ(resized[4], -100.0f);  // past the shrunk right part
+    s.eng.Destroy(duo);
+    makeDuo("FreshDuo", scale);
+    s.run(2);
+    for (size_t i = 0; i < std::size(xs); ++i) EXPECT_EQ(resized[i], top(xs[i])) << "at " << xs[i];
+}
+
 // Colliders of the same kind and size share their Bullet shape; one changing its size or
 // being of another kind (a capsule along another axis) must not change what the others are.
 TEST(PhysicsCosts, EqualCollidersShareShapesWithoutChangingEachOther) {
