@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/GameObject.h"
 #include "platform/physics/ConeTwistJoint.h"
@@ -24,7 +25,16 @@ float dampingFor(float drag, float dt) {
 
 void PhysicsWorld::Impl::addStandalone(ColliderSlot& s) {
     if (!s.shape) return;
-    s.co = std::make_unique<btCollisionObject>();
+    if (spareObjects.empty()) {
+        s.co = std::make_unique<btCollisionObject>();
+    } else {
+        // One let go of by a collider switched off, made new where it is.
+        s.co = std::move(spareObjects.back());
+        spareObjects.pop_back();
+        btCollisionObject* co = s.co.get();
+        co->~btCollisionObject();
+        ::new (static_cast<void*>(co)) btCollisionObject();
+    }
     s.co->setCollisionShape(s.shape.get());
     s.co->setUserPointer(&s);
     s.co->setUserIndex(kColliderObj);
@@ -42,6 +52,7 @@ void PhysicsWorld::Impl::addStandalone(ColliderSlot& s) {
 void PhysicsWorld::Impl::detach(ColliderSlot& s) {
     if (s.co) {
         world.removeCollisionObject(s.co.get());
+        if (spareObjects.size() < spareObjects.capacity()) spareObjects.push_back(std::move(s.co));  // reserved room
         s.co.reset();
     }
     if (s.body) {

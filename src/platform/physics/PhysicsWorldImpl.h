@@ -187,6 +187,9 @@ struct PhysicsWorld::Impl {
     // that switching it on again finds its shape in use rather than building a new one.
     static constexpr size_t kKeptShapes = 256;
     std::vector<std::shared_ptr<btCollisionShape>> keptShapes;
+    // Bullet objects of standalone colliders switched off, for the next ones (as many as the
+    // list has room for: reserved with the step lists).
+    std::vector<std::unique_ptr<btCollisionObject>> spareObjects;
     size_t reservedFor = 0;  // the count of colliders and bodies the step's lists have room for
     // Slots of removed colliders and bodies, reset and kept for the next ones (up to a limit),
     // so that a burst spawned again or an object switched on again takes no new slot.

@@ -74,6 +74,7 @@ void PhysicsWorld::Impl::reserveLists() {
     spareColliders.reserve(std::min(kSpareSlots, reservedFor));
     spareBodies.reserve(std::min(kSpareSlots, reservedFor));
     keptShapes.reserve(kKeptShapes);
+    spareObjects.reserve(std::min(kSpareSlots, reservedFor));
     solidOffsets.reserve(16);
 }
 
