@@ -8,7 +8,7 @@
 namespace bl::test {
 
 struct AllocCounter {
-    static constexpr int kTraces = 64;
+    static constexpr int kTraces = 1024;
     static void arm();
     static uint64_t disarm();  // the allocations since arm()
     static void note();

@@ -20,12 +20,8 @@ namespace {
 // scene event may allocate (the objects themselves, their components and index entries, and
 // the scene's own load) and are left out of the count.
 //
-// Each allocation is put down to the innermost function of the game that made it. Those of the
-// physics world (src/platform/physics) are counted apart while its own rework is under way: the
-// contact lists growing past their longest yet (collect, contacts), the removed-collider list
-// growing (compactSlots), and a collider bound again or reshaped (flush, reshape, detach) when
-// an object is switched on or off or changes size. Once they are gone, the second test holds
-// too and the two become one.
+// Each allocation is put down to the innermost function of the game that made it, those of the
+// physics world (src/platform/physics) apart from the rest, so that a failure says where to look.
 struct Tally {
     int steady = 0;
     uint64_t ours = 0, physics = 0;
@@ -99,9 +95,7 @@ const Tally& CountOnce(const std::string& scene) {
 
 const char* const kScenes[] = {"World1", "World5"};
 
-// Off while the shape sharing's resized colliders still allocate in steady frames (the frames that
-// allocate most overflow the kept stacks, so their physics allocations count as ours).
-TEST(SteadyFrames, DISABLED_AllocateNothingOutsideThePhysicsWorldWithTheAutopilotDrivingAndASaveFile) {
+TEST(SteadyFrames, AllocateNothingWithTheAutopilotDrivingAndASaveFile) {
     for (const char* scene : kScenes) {
         SCOPED_TRACE(scene);
         const Tally& t = CountOnce(scene);
@@ -109,18 +103,7 @@ TEST(SteadyFrames, DISABLED_AllocateNothingOutsideThePhysicsWorldWithTheAutopilo
         std::string frames;
         for (const auto& f : t.firstFrames) frames += " " + f;
         EXPECT_EQ(t.ours, 0u) << "over " << t.steady << " steady frames (first in frames" << frames << "):" << List(t.oursBy);
-        if (t.physics > 0)
-            std::printf("%s: %llu allocations left in the physics world over %d steady frames:%s\n", scene,
-                        static_cast<unsigned long long>(t.physics), t.steady, List(t.physicsBy).c_str());
-    }
-}
-
-// Run it with --gtest_also_run_disabled_tests.
-TEST(SteadyFrames, DISABLED_ThePhysicsWorldAllocatesNothingEither) {
-    for (const char* scene : kScenes) {
-        SCOPED_TRACE(scene);
-        const Tally& t = CountOnce(scene);
-        EXPECT_EQ(t.physics, 0u) << "over " << t.steady << " steady frames:" << List(t.physicsBy);
+        EXPECT_EQ(t.physics, 0u) << "in the physics world over " << t.steady << " steady frames:" << List(t.physicsBy);
     }
 }
 

@@ -85,6 +85,97 @@ TEST(PhysicsCosts, SteadyStepsAllocateNothing) {
     EXPECT_EQ(hit.gameObject, swell);
 }
 
+// Pieces that change size together (equal boxes scaled in step, as a burst of debris shrinks)
+// keep sharing one shape, resized where it is: no allocation per step, and each ends with
+// exactly the surface of a collider made at that size.
+TEST(PhysicsCosts, EqualPiecesResizedTogetherAllocateNothingAndMatchFreshOnes) {
+    PhysicsScene s;
+    std::vector<GameObject*> scaled;
+    for (int i = 0; i < 3; ++i) scaled.push_back(s.box("Piece" + std::to_string(i), {5.0f * i, 1, 0}, {1, 1, 1}));
+    PhysicsWorld& w = s.world();
+    int frame = 0;
+    float scale = 1;
+    auto step = [&] {
+        scale = 1.0f - 0.002f * static_cast<float>(frame++);
+        for (GameObject* o : scaled) o->localScale = {scale, scale, scale};
+        w.FixedStep(s.eng, 0.02f);
+    };
+    // Taken in and moved a little first, so that Bullet's broadphase has them among its moving
+    // boxes (its own lists grow once as they go there); counted from their first change of size.
+    for (int i = 0; i < 10; ++i) {
+        for (GameObject* o : scaled) o->localPosition.y += 0.001f;
+        w.FixedStep(s.eng, 0.02f);
+    }
+    long allocations = 0;
+    {
+        HeapCount count;
+        for (int i = 0; i < 120; ++i) step();
+        allocations = count.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    auto top = [&w](Vec3 at) {
+        RaycastHit hit;
+        return w.Raycast(at + Vec3{0, 10, 0}, {0, -1, 0}, 20, &hit) ? hit.point.y : -100.0f;
+    };
+    const float offsets[] = {-0.45f * scale, 0.0f, 0.45f * scale};
+    std::vector<float> resized;
+    for (GameObject* o : scaled)
+        for (float dx : offsets) resized.push_back(top(o->position() + Vec3{dx, 0, 0}));
+    // The same boxes made at the last size, in their places.
+    std::vector<Vec3> places;
+    for (GameObject* o : scaled) places.push_back(o->position());
+    for (GameObject* o : scaled) s.eng.Destroy(o);
+    for (int i = 0; i < 3; ++i) s.box("Fresh" + std::to_string(i), places[i], {scale, scale, scale});
+    s.run(2);
+    size_t k = 0;
+    for (int i = 0; i < 3; ++i)
+        for (float dx : offsets) {
+            SCOPED_TRACE("piece " + std::to_string(i) + " at " + std::to_string(dx));
+            EXPECT_NEAR(resized[k], places[i].y + scale / 2, 1e-3f);
+            EXPECT_EQ(resized[k++], top(places[i] + Vec3{dx, 0, 0}));
+        }
+}
+
+// A body of two boxes scaled at every step has its compound filled again in place: in the
+// end its surface is exactly that of the same body made at that scale, in the same place.
+TEST(PhysicsCosts, ACompoundResizedEveryStepMatchesAFreshOne) {
+    PhysicsScene s;
+    auto makeDuo = [&s](const std::string& name, float scale) {
+        GameObject* o = s.eng.CreateObject(name);
+        o->localPosition = {0, 1, 0};
+        o->localScale = {scale, scale, scale};
+        s.add<RigidBody>(o)->isKinematic = true;
+        for (float x : {-0.6f, 0.6f}) {
+            auto* b = s.add<BoxCollider>(o);
+            b->center = {x, 0, 0};
+            b->size = {1, x < 0 ? 1.0f : 0.5f, 1};
+        }
+        return o;
+    };
+    GameObject* duo = makeDuo("Duo", 1);
+    float scale = 1;
+    for (int i = 0; i < 60; ++i) {
+        scale = 1.0f - 0.004f * static_cast<float>(i);
+        duo->localScale = {scale, scale, scale};
+        s.run(1);
+    }
+    PhysicsWorld& w = s.world();
+    auto top = [&w](float x) {
+        RaycastHit hit;
+        return w.Raycast({x, 10, 0}, {0, -1, 0}, 20, &hit) ? hit.point.y : -100.0f;
+    };
+    const float xs[] = {-1.05f * scale, -0.6f * scale, 0.6f * scale, 1.05f * scale, 1.2f * scale};
+    std::vector<float> resized;
+    for (float x : xs) resized.push_back(top(x));
+    EXPECT_NEAR(resized[1], 1 + 0.5f * scale, 1e-3f);
+    EXPECT_NEAR(resized[2], 1 + 0.25f * scale, 1e-3f);
+    EXPECT_EQ(resized[4], -100.0f);  // past the shrunk right part
+    s.eng.Destroy(duo);
+    makeDuo("FreshDuo", scale);
+    s.run(2);
+    for (size_t i = 0; i < std::size(xs); ++i) EXPECT_EQ(resized[i], top(xs[i])) << "at " << xs[i];
+}
+
 // Colliders of the same kind and size share their Bullet shape; one changing its size or
 // being of another kind (a capsule along another axis) must not change what the others are.
 TEST(PhysicsCosts, EqualCollidersShareShapesWithoutChangingEachOther) {

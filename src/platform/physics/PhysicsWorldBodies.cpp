@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/GameObject.h"
 #include "platform/physics/ConeTwistJoint.h"
@@ -24,7 +25,16 @@ float dampingFor(float drag, float dt) {
 
 void PhysicsWorld::Impl::addStandalone(ColliderSlot& s) {
     if (!s.shape) return;
-    s.co = std::make_unique<btCollisionObject>();
+    if (spareObjects.empty()) {
+        s.co = std::make_unique<btCollisionObject>();
+    } else {
+        // One let go of by a collider switched off, made new where it is.
+        s.co = std::move(spareObjects.back());
+        spareObjects.pop_back();
+        btCollisionObject* co = s.co.get();
+        co->~btCollisionObject();
+        ::new (static_cast<void*>(co)) btCollisionObject();
+    }
     s.co->setCollisionShape(s.shape.get());
     s.co->setUserPointer(&s);
     s.co->setUserIndex(kColliderObj);
@@ -42,6 +52,7 @@ void PhysicsWorld::Impl::addStandalone(ColliderSlot& s) {
 void PhysicsWorld::Impl::detach(ColliderSlot& s) {
     if (s.co) {
         world.removeCollisionObject(s.co.get());
+        if (spareObjects.size() < spareObjects.capacity()) spareObjects.push_back(std::move(s.co));  // reserved room
         s.co.reset();
     }
     if (s.body) {
@@ -55,7 +66,13 @@ void PhysicsWorld::Impl::detach(ColliderSlot& s) {
         rm(b->riders);
         s.body = nullptr;
     }
-    if (s.shape) retired.push_back(std::move(s.shape));
+    if (s.shape) {
+        const int type = s.shape->getShapeType();
+        const bool cached = !s.privateShape && (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE ||
+                                                type == CAPSULE_SHAPE_PROXYTYPE);
+        if (cached && s.shape.use_count() == 1 && keptShapes.size() < kKeptShapes) keptShapes.push_back(s.shape);
+        retired.push_back(std::move(s.shape));
+    }
     s.meshEntry.reset();
     s.rep = ColliderSlot::Rep::None;
 }
@@ -111,7 +128,13 @@ std::unique_ptr<ColliderSlot> PhysicsWorld::Impl::newColliderSlot() {
 }
 
 std::unique_ptr<BodySlot> PhysicsWorld::Impl::newBodySlot() {
-    if (spareBodies.empty()) return std::make_unique<BodySlot>();
+    if (spareBodies.empty()) {
+        auto b = std::make_unique<BodySlot>();
+        // Room for its colliders, kept when the slot is used again.
+        b->solids.reserve(4);
+        b->riders.reserve(4);
+        return b;
+    }
     std::unique_ptr<BodySlot> b = std::move(spareBodies.back());
     spareBodies.pop_back();
     return b;
@@ -204,6 +227,12 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     Quat objRot = b.obj->rotation();
     Vec3 lossy = b.obj->lossyScale();
     btVector3 lin = rb->getLinearVelocity(), ang = rb->getAngularVelocity();
+    // A compound shape held by nothing else is filled again below rather than replaced, so
+    // that a body whose parts keep changing size builds no new shape each time.
+    std::shared_ptr<btCollisionShape> reuse;
+    if (b.compound && b.solids.size() > 1 && b.compound.use_count() == 1 &&
+        b.compound->getShapeType() == COMPOUND_SHAPE_PROXYTYPE)
+        reuse = std::move(b.compound);
     if (b.compound) retired.push_back(std::move(b.compound));
     b.noCollide = b.solids.empty();
     if (b.solids.empty()) {
@@ -217,7 +246,8 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
         // Centre of mass: the volume-weighted centre of the parts.
         Vec3 sum;
         float total = 0;
-        std::vector<Vec3> offsets;
+        std::vector<Vec3>& offsets = solidOffsets;  // its storage kept between rebuilds
+        offsets.clear();
         for (ColliderSlot* s : b.solids) {
             Vec3 off = Scale(lossy, s->centerField);
             btVector3 mn, mx;
@@ -229,10 +259,20 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
             offsets.push_back(off);
         }
         b.comOffset = sum / total;
-        auto comp = std::make_shared<btCompoundShape>(false, static_cast<int>(b.solids.size()));
+        std::shared_ptr<btCollisionShape> comp = std::move(reuse);
+        if (comp) {
+            auto& c = static_cast<btCompoundShape&>(*comp);
+            while (c.getNumChildShapes() > 0) c.removeChildShapeByIndex(c.getNumChildShapes() - 1);
+        } else {
+            comp = std::make_shared<btCompoundShape>(false, static_cast<int>(b.solids.size()));
+        }
+        auto& c = static_cast<btCompoundShape&>(*comp);
         for (size_t i = 0; i < b.solids.size(); ++i)
-            comp->addChildShape(btTransform(btQuaternion::getIdentity(), bt(offsets[i] - b.comOffset)),
-                                b.solids[i]->shape.get());
+            c.addChildShape(btTransform(btQuaternion::getIdentity(), bt(offsets[i] - b.comOffset)),
+                            b.solids[i]->shape.get());
+        // Its bounds from its children alone (removing children leaves the old bounds standing);
+        // the same bounds a new compound gathers as the children are added.
+        c.recalculateLocalAabb();
         rb->setCollisionShape(comp.get());
         b.compound = std::move(comp);
     }

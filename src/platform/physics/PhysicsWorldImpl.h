@@ -182,6 +182,15 @@ struct PhysicsWorld::Impl {
     // so it costs what changed rather than what exists.
     std::vector<ColliderSlot*> toBind;
     std::vector<BodySlot*> toBuild;
+    std::vector<Vec3> solidOffsets;  // rebuildBody's scratch list
+    // Shared primitive shapes whose last collider was switched off, kept (up to a limit) so
+    // that switching it on again finds its shape in use rather than building a new one.
+    static constexpr size_t kKeptShapes = 256;
+    std::vector<std::shared_ptr<btCollisionShape>> keptShapes;
+    // Bullet objects of standalone colliders switched off, for the next ones (as many as the
+    // list has room for: reserved with the step lists).
+    std::vector<std::unique_ptr<btCollisionObject>> spareObjects;
+    size_t reservedFor = 0;  // the count of colliders and bodies the step's lists have room for
     // Slots of removed colliders and bodies, reset and kept for the next ones (up to a limit),
     // so that a burst spawned again or an object switched on again takes no new slot.
     static constexpr size_t kSpareSlots = 4096;
@@ -210,6 +219,16 @@ struct PhysicsWorld::Impl {
     template <class Make>
     std::shared_ptr<btCollisionShape> sharedShape(const ShapeKey& key, Make&& make);
     bool reshapeInPlace(ColliderSlot& s, const ColliderShape& before);
+    bool reshapeShared(ColliderSlot& s, const ColliderShape& before);
+    // Shared shapes rebuilt at a new size in the current step (by reshapeShared).
+    struct SharedResize {
+        const btCollisionShape* shape = nullptr;
+        ShapeKey key;
+        bool outOfCache = false;
+    };
+    static constexpr int kSharedResized = 16;
+    SharedResize sharedResized[kSharedResized];
+    int sharedResizedCount = 0;
     std::shared_ptr<btCollisionShape> makeResizedShape(ColliderSlot& s, bool onBody);
     std::unique_ptr<btCollisionShape> makeMeshShape(ColliderSlot& s, bool onBody);
 
@@ -245,6 +264,7 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------------ the pending work (sync)
 
+    void reserveLists();
     void compactSlots();
     void flush();
     void sync();

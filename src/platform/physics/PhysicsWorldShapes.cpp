@@ -138,6 +138,64 @@ bool PhysicsWorld::Impl::reshapeInPlace(ColliderSlot& s, const ColliderShape& be
     return true;
 }
 
+// Colliders sharing a shape that all change to the same new size in one step (a burst of equal
+// pieces shrinking together) keep sharing it: the first of them to be reshaped rebuilds the
+// shape where it is, to the same bits as a new one, and the others find it at their size
+// already. No allocation per change, and the sharing is kept. When they do not all change
+// alike, each takes the usual way (a shape of its own, see reshape).
+bool PhysicsWorld::Impl::reshapeShared(ColliderSlot& s, const ColliderShape& before) {
+    Primitive now;
+    if (!s.shape || s.shape.use_count() < 2 || !PrimitiveOf(s, s.desc, now) || !SameClass(*s.shape, now)) return false;
+    for (int i = 0; i < sharedResizedCount; ++i)
+        if (sharedResized[i].shape == s.shape.get()) {
+            if (!(sharedResized[i].key == now.key)) return false;
+            s.privateShape = sharedResized[i].outOfCache;
+            return true;
+        }
+    if (sharedResizedCount == kSharedResized) return false;
+    long holders = 0;
+    for (const auto& cp : colliders) {
+        const ColliderSlot& o = *cp;
+        if (o.dead || o.shape != s.shape) continue;
+        ++holders;
+        if (&o == &s) continue;
+        Primitive q;
+        if (o.needsBind || o.broken || (!o.mover && o.c->isTrigger) != o.trigger || !PrimitiveOf(o, o.c->shape(), q) ||
+            !(q.key == now.key))
+            return false;
+    }
+    if (holders != s.shape.use_count()) return false;  // held elsewhere too (a shape being retired)
+    bool outOfCache = s.privateShape;
+    if (!outOfCache) {
+        Primitive was;
+        auto it = PrimitiveOf(s, before, was) ? shapeCache.find(was.key) : shapeCache.end();
+        if (it == shapeCache.end() || it->second.lock() != s.shape)
+            for (it = shapeCache.begin(); it != shapeCache.end(); ++it)
+                if (it->second.lock() == s.shape) break;
+        auto at = shapeCache.find(now.key);
+        if (at != shapeCache.end() && at->second.expired()) {
+            shapeCache.erase(at);
+            at = shapeCache.end();
+        }
+        if (it == shapeCache.end() || at != shapeCache.end()) {
+            // Another shape is in use at the new size: this one leaves the shared shapes.
+            if (it != shapeCache.end()) shapeCache.erase(it);
+            outOfCache = true;
+        } else {
+            auto node = shapeCache.extract(it);  // the same entry under its new key: no allocation
+            node.key() = now.key;
+            shapeCache.insert(std::move(node));
+        }
+    }
+    btCollisionShape* shape = s.shape.get();
+    void* at = dynamic_cast<void*>(shape);
+    shape->~btCollisionShape();
+    BuildAt(at, now);
+    sharedResized[sharedResizedCount++] = {shape, now.key, outOfCache};
+    s.privateShape = outOfCache;
+    return true;
+}
+
 // The shape in use for `key`, or a new one from `make` (a primitive shape is never changed
 // after it is built, so colliders of the same kind and size can share it).
 template <class Make>

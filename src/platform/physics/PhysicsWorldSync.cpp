@@ -54,6 +54,30 @@ void PhysicsWorld::Impl::compactSlots() {
     }
 }
 
+// Room in the lists a step fills and empties again, taken when the scene's counts grow (a flush
+// after objects came in), so that a steady step never grows them: the pairs and their events,
+// the removed slots and the spare ones, the queues and the shapes waiting to be let go.
+void PhysicsWorld::Impl::reserveLists() {
+    const size_t n = colliders.size() + bodies.size();
+    if (n <= reservedFor) return;
+    reservedFor = 2 * n + 64;
+    const size_t pairs = 2 * reservedFor;
+    previous.reserve(pairs);
+    current.reserve(pairs);
+    exitEvents.reserve(pairs);
+    enterEvents.reserve(pairs);
+    deadColliders.reserve(reservedFor);
+    freeing.reserve(reservedFor);
+    retired.reserve(reservedFor);
+    toBind.reserve(reservedFor);
+    toBuild.reserve(reservedFor);
+    spareColliders.reserve(std::min(kSpareSlots, reservedFor));
+    spareBodies.reserve(std::min(kSpareSlots, reservedFor));
+    keptShapes.reserve(kKeptShapes);
+    spareObjects.reserve(std::min(kSpareSlots, reservedFor));
+    solidOffsets.reserve(16);
+}
+
 void PhysicsWorld::Impl::flush() {
     compactSlots();
     if (!dirty) return;
@@ -71,6 +95,7 @@ void PhysicsWorld::Impl::flush() {
         }
         toBind.clear();
     }
+    reserveLists();
     if (!toBuild.empty()) {
         // The order of the body list: parents before children, then by registration.
         std::sort(toBuild.begin(), toBuild.end(), [](const BodySlot* x, const BodySlot* y) {
@@ -87,6 +112,7 @@ void PhysicsWorld::Impl::flush() {
 // Per step: what changed on the components and objects since the last step.
 void PhysicsWorld::Impl::sync() {
     compactSlots();
+    sharedResizedCount = 0;
     for (auto& sp : colliders) {
         ColliderSlot& s = *sp;
         Collider& c = *s.c;
@@ -172,8 +198,10 @@ void PhysicsWorld::Impl::reshape(ColliderSlot& s, const ColliderShape& d) {
     s.broken = false;
     bool soleSolid = onBody && s.body->solids.size() == 1 && s.body->solids[0] == &s;
     std::shared_ptr<btCollisionShape> fresh;
-    if ((!onBody || soleSolid) && reshapeInPlace(s, before)) {
-        fresh = s.shape;  // the same shape, resized: put back below as a swapped one would be
+    if (reshapeShared(s, before) || reshapeInPlace(s, before)) {
+        // The same shape, resized: put back below as a swapped one would be (a part of a
+        // compound has its body's compound filled again, at the same place).
+        fresh = s.shape;
     } else {
         // Resized once (a size set after it was made): shared at its new size like any other.
         // Resized again while still shared (resized in step with others): a shape of its own.
