@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,25 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+
+namespace {
+// Heap blocks taken so far, ours and Bullet's alike (Bullet's allocator is pointed at
+// CountedAlloc at the start of main), so the spawn can be reported in blocks per cube.
+size_t gHeapBlocks = 0;
+void* CountedAlloc(size_t n) {
+    ++gHeapBlocks;
+    return std::malloc(n ? n : 1);
+}
+void CountedFree(void* p) { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t n) {
+    ++gHeapBlocks;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -39,6 +59,7 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 
 struct Times {
     double spawn = 0, step = 0, removal = 0;  // ms; step is per step
+    double spawnBlocks = 0;                   // heap blocks per spawned cube
 };
 
 // Where cube i starts, and its impulse: a loose block above the ground.
@@ -189,9 +210,11 @@ template <class W>
 Times Burst() {
     Times t;
     W w;
+    const size_t blocks = gHeapBlocks;
     auto a = Clock::now();
     w.spawn(false);
     auto b = Clock::now();
+    t.spawnBlocks = static_cast<double>(gHeapBlocks - blocks) / kCubes;
     for (int i = 0; i < kSteps; ++i) w.step();
     auto c = Clock::now();
     w.removeAll();
@@ -223,6 +246,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    btAlignedAllocSetCustom(CountedAlloc, CountedFree);
     int rounds = 5, profileSpawn = 0;
     bool json = false;
     for (int i = 1; i < argc; ++i) {
@@ -251,8 +275,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     struct Series {
-        std::vector<double> spawn, step, removal;
+        std::vector<double> spawn, step, removal, spawnBlocks;
         void add(const Times& t) {
+            spawnBlocks.push_back(t.spawnBlocks);
             spawn.push_back(t.spawn);
             step.push_back(t.step);
             removal.push_back(t.removal);
@@ -272,6 +297,7 @@ int main(int argc, char** argv) {
         {"burst_step_ms", Median(bareBurst.step), Median(oursBurst.step)},
         {"burst_removal_ms", Median(bareBurst.removal), Median(oursBurst.removal)},
         {"crowd_step_ms", Median(bareCrowd.step), Median(oursCrowd.step)},
+        {"burst_spawn_blocks_per_cube", Median(bareBurst.spawnBlocks), Median(oursBurst.spawnBlocks)},
     };
     if (json) {
         std::printf("{\"rounds\": %d, \"cubes\": %d, \"triggers\": %d, \"steps\": %d", rounds, kCubes, kTriggers, kSteps);
@@ -280,9 +306,9 @@ int main(int argc, char** argv) {
                         r.bare > 0 ? r.ours / r.bare : 0);
         std::printf("\n}\n");
     } else {
-        std::printf("%-18s %12s %12s %7s   (medians of %d rounds)\n", "", "bullet", "ours", "ratio", rounds);
+        std::printf("%-28s %12s %12s %7s   (medians of %d rounds)\n", "", "bullet", "ours", "ratio", rounds);
         for (const Row& r : rows)
-            std::printf("%-18s %12.4f %12.4f %7.3f\n", r.name, r.bare, r.ours, r.bare > 0 ? r.ours / r.bare : 0);
+            std::printf("%-28s %12.4f %12.4f %7.3f\n", r.name, r.bare, r.ours, r.bare > 0 ? r.ours / r.bare : 0);
     }
     return 0;
 }

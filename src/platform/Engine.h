@@ -184,6 +184,11 @@ public:
         if (T* s = system<T>()) return *s;
         return *static_cast<T*>(addSystem(std::make_unique<T>()));
     }
+    // Systems that components reach as they are enabled (the physics world for every collider
+    // and body) kept in a slot once found, so reaching one is a load, not a search by type.
+    enum class SystemSlot { Physics, Count };
+    EngineSystem* slotted(SystemSlot s) const { return slotted_[static_cast<size_t>(s)]; }
+    void setSlotted(SystemSlot s, EngineSystem* sys) { slotted_[static_cast<size_t>(s)] = sys; }
 
     // ---- For components and the scene loader ----
     void startRoutine(Component* owner, Routine r, const std::string& name);
@@ -309,6 +314,7 @@ private:
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     // Systems added while a phase runs over systems_ join it once that phase is over.
     std::vector<std::unique_ptr<EngineSystem>> addedSystems_;
+    EngineSystem* slotted_[static_cast<size_t>(SystemSlot::Count)] = {};
     int systemLoops_ = 0;
     template <class F>
     void forEachSystem(F&& f);

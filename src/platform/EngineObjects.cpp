@@ -9,6 +9,10 @@
 
 namespace bl {
 
+namespace {
+constexpr size_t kComponentsReserved = 4;
+}  // namespace
+
 // ---------------------------------------------------------------- objects
 
 GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
@@ -20,6 +24,8 @@ Component* Engine::AddComponent(GameObject* o, const TypeInfo& t) {
     auto up = t.create();
     Component* c = up.get();
     c->owner_ = o;
+    // Objects mostly carry a few components: room for them at once spares the list's regrowth.
+    if (o->components_.capacity() == 0) o->components_.reserve(kComponentsReserved);
     o->components_.push_back(std::move(up));
     if (!o->live_) return c;
     comps_.push_back(c);
@@ -100,7 +106,13 @@ GameObject* Engine::adopt(std::unique_ptr<GameObject> root, GameObject* parent) 
     else addRoot(std::move(root));
     registerTree(r);
     r->refreshActive(parent ? parent->activeInHierarchy_ : true);
-    wakeTrees({r});
+    // A lone object (the common spawn) wakes directly: no hook of another object can run
+    // before it, so the pre-order lists and their liveness tokens would hold just itself.
+    if (r->children_.empty()) {
+        if (r->activeInHierarchy_) wake(r);
+    } else {
+        wakeTrees({r});
+    }
     return r;
 }
 

@@ -8,23 +8,30 @@ namespace bl {
 
 class EngineObject {
 public:
-    EngineObject() : alive_(std::make_shared<char>(0)) {}
+    EngineObject() = default;
     EngineObject(const EngineObject&) = delete;
     EngineObject& operator=(const EngineObject&) = delete;
     virtual ~EngineObject() = default;
 
-    const std::weak_ptr<char> token() const { return alive_; }
-    bool alive() const { return alive_ != nullptr; }
+    // What a reference holds to learn that the object is gone. Made at the first request, so
+    // an object nothing refers to (most of a burst of spawned objects) costs no heap block for
+    // it; once the object is destroyed the token handed out is an expired one.
+    const std::weak_ptr<char> token() const {
+        if (!alive_ && !expired_) alive_ = std::make_shared<char>(0);
+        return alive_;
+    }
+    bool alive() const { return !expired_; }
 
 private:
     friend class Engine;
     // Called when the object is destroyed: every reference to it reads null from now on.
-    void expire() { alive_.reset(); }
+    void expire() {
+        expired_ = true;
+        alive_.reset();
+    }
 
-public:
-
-private:
-    std::shared_ptr<char> alive_;
+    mutable std::shared_ptr<char> alive_;
+    bool expired_ = false;
 };
 
 // A reference to an engine object that becomes null when the object is destroyed.

@@ -450,3 +450,39 @@ TEST(EngineRemoval, LookupsKeepCreationOrderWhateverIsRemoved) {
 
 }  // namespace
 }  // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+// Objects take their reference token only when something first refers to them. A destroy hook
+// that first refers to an object destroyed earlier in the same batch must still see it gone,
+// and so must references taken before (or never taken) once the object is destroyed.
+bool gWatcherSawTarget = true;
+class LateWatcher : public Component {
+public:
+    GameObject* target = nullptr;
+    void OnDestroy() override { gWatcherSawTarget = static_cast<bool>(Ref<GameObject>(target)); }
+    BL_COMPONENT(LateWatcher)
+};
+void LateWatcher::Describe(TypeBuilder<LateWatcher>&) {}
+BL_REGISTER(LateWatcher)
+
+TEST(EngineReferences, AReferenceFirstTakenAfterDestructionReadsNull) {
+    Engine eng{TestConfig()};
+    GameObject* target = eng.CreateObject("target");
+    GameObject* watcher = eng.CreateObject("watcher");
+    static_cast<LateWatcher*>(eng.AddComponent(watcher, LateWatcher::StaticType()))->target = target;
+    Ref<GameObject> early = eng.CreateObject("early");  // token taken before destruction
+    EXPECT_TRUE(target->alive());
+    gWatcherSawTarget = true;
+    eng.Destroy(target);
+    eng.Destroy(watcher);
+    eng.Destroy(early.get());
+    EXPECT_TRUE(early);
+    eng.Frame(0.02f);
+    EXPECT_FALSE(gWatcherSawTarget);
+    EXPECT_FALSE(early);
+}
+
+}  // namespace
+}  // namespace bl::test

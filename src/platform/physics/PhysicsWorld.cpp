@@ -66,8 +66,10 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld& PhysicsWorld::Of(Engine& e) {
+    if (EngineSystem* s = e.slotted(Engine::SystemSlot::Physics)) return *static_cast<PhysicsWorld*>(s);
     PhysicsWorld& w = e.systemOrCreate<PhysicsWorld>();
     if (!w.impl_->engine) w.bind(e);
+    e.setSlotted(Engine::SystemSlot::Physics, &w);
     return w;
 }
 

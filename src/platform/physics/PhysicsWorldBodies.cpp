@@ -20,6 +20,15 @@ float dampingFor(float drag, float dt) {
     return Clamp(1.0f - keep, 0.0f, 1.0f);
 }
 
+// The component as a T when its registered type is T or derives from it. Bodies and colliders
+// are looked up on every spawn; walking the short type chain spares a dynamic cast each.
+template <class T>
+T* As(Component* c) {
+    const TypeInfo& want = T::StaticType();
+    for (const TypeInfo* t = &c->type(); t; t = t->base)
+        if (t == &want) return static_cast<T*>(c);
+    return nullptr;
+}
 
 }  // namespace
 
@@ -108,14 +117,14 @@ void PhysicsWorld::Impl::attach(ColliderSlot& s) {
 void PhysicsWorld::Impl::rebindObject(const GameObject* o) {
     for (const auto& comp : o->components()) {
         if (comp->destroyedFlag()) continue;
-        auto* c = dynamic_cast<Collider*>(comp.get());
+        auto* c = As<Collider>(comp.get());
         if (c && c->slot_ && !c->slot_->dead) markBind(*c->slot_);
     }
 }
 
 BodySlot* PhysicsWorld::Impl::bodyOf(const GameObject* o) {
     for (const auto& comp : o->components())
-        if (auto* rb = dynamic_cast<RigidBody*>(comp.get()))
+        if (auto* rb = As<RigidBody>(comp.get()))
             if (rb->slot_ && !rb->slot_->dead) return rb->slot_;
     return nullptr;
 }
