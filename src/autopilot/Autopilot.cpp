@@ -193,7 +193,7 @@ void Autopilot::drive(Engine& e, GameObject* bus, CollectRiders& riders) {
     // The police and offences come before passengers: the wash while chased, trees when reckless.
     if (seekCarWash(e, pos) || (s_.reckless && ramTree(e, pos))) {
         noteGoal(goal_ == Goal::Wash ? "wash" : "tree", target_.get());
-        steerTo(e, pos, target_->position());
+        steerTo(e, pos, goal_ == Goal::Wash ? WashAim(*target_, pos) : target_->position());
         return;
     }
     if (goal_ == Goal::Wash || goal_ == Goal::Tree) {
@@ -535,6 +535,24 @@ bool Autopilot::seekCarWash(Engine& e, Vec3) {
     target_ = wash->gameObject();
     goal_ = Goal::Wash;
     return true;
+}
+
+Vec3 Autopilot::WashAim(const GameObject& wash, Vec3 from) {
+    // A person lines up with the wash before driving in: heading straight for its middle from
+    // off its axis cuts across the pavement and pins the bus between a wall end and whatever
+    // stands beside it. Off the axis, aim at a point on it out in the street before the nearer
+    // entrance; lined up, drive through the middle.
+    constexpr float kApproach = 10.0f;  // from the middle, past the end of the walls
+    const Vec3 centre = wash.position();
+    Vec3 axis = wash.forward();
+    axis.y = 0;
+    axis = axis.normalized();
+    const Vec3 off{from.x - centre.x, 0, from.z - centre.z};
+    const float along = Dot(off, axis);
+    const float lateral = std::fabs(Dot(off, Vec3{axis.z, 0, -axis.x}));
+    const float allowed = std::fabs(along) < kApproach * 0.5f + 1.0f ? 3.0f : 2.0f;
+    if (lateral < allowed) return centre;
+    return centre + axis * (along < 0 ? -kApproach : kApproach);
 }
 
 bool Autopilot::ramTree(Engine& e, Vec3 from) {

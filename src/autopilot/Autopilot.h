@@ -90,6 +90,9 @@ public:
     // `clearance`, the more the nearer; others are ignored. `rivals`: position and load.
     static Vec3 SteerClearOfRivals(Vec3 from, Vec3 dir, int carried, const std::vector<std::pair<Vec3, int>>& rivals,
                                    float clearance);
+    // Where to drive to get through the car wash `wash` from `from`: its middle once lined up
+    // with it, else a point on its axis out in the street before the nearer entrance.
+    static Vec3 WashAim(const GameObject& wash, Vec3 from);
     // The settings in use; a script or a test may change them between frames (say, reckless
     // until two stars, then careful).
     Settings& settings() { return s_; }

@@ -5,6 +5,8 @@
 // through their fields by name once they are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/Navigation.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleMover.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
@@ -321,6 +324,59 @@ TEST_P(WorldScene, BuildingsAreSolidAndTreesBreakable) {
         auto* box = t->GetComponent<BoxCollider>();
         ASSERT_TRUE(box);
         EXPECT_FALSE(box->isTrigger);
+    }
+}
+
+// The footprint (x, z) of a box collider: its four corners in the world.
+std::array<Vec3, 4> Footprint(GameObject* o) {
+    auto* box = o->GetComponent<BoxCollider>();
+    const Vec3 h = box->size * 0.5f;
+    std::array<Vec3, 4> c{};
+    const float sx[4] = {-1, 1, 1, -1}, sz[4] = {-1, -1, 1, 1};
+    for (size_t k = 0; k < 4; ++k) {
+        c[k] = o->TransformPoint(box->center + Vec3{sx[k] * h.x, 0, sz[k] * h.z});
+        c[k].y = 0;
+    }
+    return c;
+}
+
+float PointToSegment(Vec3 p, Vec3 a, Vec3 b) {
+    const Vec3 ab = b - a;
+    const float len2 = Dot(ab, ab);
+    const float t = len2 > 0 ? std::clamp(Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return Distance(p, a + ab * t);
+}
+
+// The gap between two footprints that do not overlap (an overlap comes out as less than half
+// the thinner one, far below any gap a bus needs).
+float Gap(const std::array<Vec3, 4>& a, const std::array<Vec3, 4>& b) {
+    float best = 1e9f;
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto& from = pass ? b : a;
+        const auto& to = pass ? a : b;
+        for (const Vec3& p : from)
+            for (size_t k = 0; k < 4; ++k) best = std::min(best, PointToSegment(p, to[k], to[(k + 1) % 4]));
+    }
+    return best;
+}
+
+TEST_P(WorldScene, EveryTreeLeavesABusWidthPastTheCarWashWalls) {
+    // A bus that tries to squeeze between a wall end and a tree wedges there for good; the
+    // navigation mesh of the rivals routes through any gap wider than its agent.
+    auto* mover = eng.Find("PlayerBus")->GetComponent<CapsuleMover>();
+    ASSERT_TRUE(mover);
+    const float needed = 2 * mover->radius + 0.2f;
+    GameObject* wash = eng.Find("CarWash", true);
+    ASSERT_TRUE(wash);
+    GameObject* trees = Descendant(Root(eng, "Town"), "Trees");
+    ASSERT_TRUE(trees);
+    for (const char* side : {"WallLeft", "WallRight"}) {
+        GameObject* wall = Descendant(wash, side);
+        ASSERT_TRUE(wall && wall->GetComponent<BoxCollider>()) << side;
+        const auto w = Footprint(wall);
+        for (auto& t : trees->children())
+            EXPECT_GE(Gap(w, Footprint(t.get())), needed) << side << " and " << t->name() << " at " << t->position().x << ", "
+                                                          << t->position().z;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "bus/CollectRiders.h"
 #include "effects/MaterialEmissionTransition.h"
 #include "level/GameManager.h"
+#include "people/ManWaiting.h"
 #include "people/RunToDestination.h"
 #include "platform/Engine.h"
 #include "platform/Scenario.h"
@@ -35,31 +36,36 @@ struct RivalWatch {
     int most = 0;
     int runs = 0;          // drop-off runs started
     int arrivals = 0;      // runs that ended at their ring
-    int unloads = 0;       // falls of Collected at the ring of its run
-    int wrongColour = 0;   // falls that took anything but the ring's colour
+    int unloads = 0;       // frames in which passengers got out at the ring of the run
+    int wrongColour = 0;   // frames in which anything but the ring's colour got out
     bool wasDropping = false;
+    bool wasClash = false;
     int ring = -1;         // ring of the latest run
-    int lastCollected = 0;
-    Counts clean{};        // colours on board the last time every slot held a passenger
+    Counts aboard{};       // colours in the seats at the last look
+    Counts boarded{};      // passengers of each colour who boarded since the last look
 };
 
-// Colours in slots 1..Collected; false while a slot there is already emptied (a visit under way).
-bool Tally(const CollectRiders& cr, Counts& out) {
+int ColourIndex(const CollectRiders& cr, const Color& c) {
     const std::shared_ptr<Material> mats[3] = {cr.BlueManMat, cr.OrangeManMat, cr.PupleManMat};
+    for (int k = 0; k < 3; ++k)
+        if (ColorEquals(c, mats[k]->color)) return k;
+    return -1;
+}
+
+// Colours in every seat slot. A passenger who gets out leaves the empty colour in the slot and
+// the tidy-up only moves the others: between two looks, what was aboard and boarded less what is
+// aboard now got out (or was thrown out in a clash), also when both happen during one ring visit.
+Counts Aboard(const CollectRiders& cr) {
     Counts c{};
-    for (int i = 1; i <= cr.Collected; ++i) {
-        int k = 0;
-        while (k < 3 && !ColorEquals(cr.PickedUpColor[static_cast<size_t>(i)], mats[k]->color)) ++k;
-        if (k == 3) return false;
-        ++c[static_cast<size_t>(k)];
-    }
-    out = c;
-    return true;
+    for (size_t i = 1; i < cr.PickedUpColor.size(); ++i)
+        if (int k = ColourIndex(cr, cr.PickedUpColor[i]); k >= 0) ++c[static_cast<size_t>(k)];
+    return c;
 }
 
 TEST(RivalsOnLevelThree, FillUpDriveToTheirRingAndLetOutOnlyItsColour) {
     std::map<std::string, RivalWatch> watch;
     std::set<uint64_t> runnersSeen;
+    std::vector<Ref<GameObject>> waiting;  // passengers waiting at the last look
     int runners = 0, ringColourLost = 0;
     bool releasedBeforeTap = false;
     ScenarioHooks hooks;
@@ -70,7 +76,37 @@ TEST(RivalsOnLevelThree, FillUpDriveToTheirRingAndLetOutOnlyItsColour) {
         }
         for (RunToDestination* r : e.FindObjectsOfType<RunToDestination>())
             runners += runnersSeen.insert(r->gameObject()->serial()).second ? 1 : 0;
-        for (GameObject* o : e.FindGameObjectsWithTag("AiBus")) {
+        // Who boarded since the last look, in the colour they took (a thrown-out passenger gets
+        // one as it boards). Each goes to the nearest rival whose seats gained that colour and
+        // are not yet explained, else to the nearest rival (it boarded and got out at once).
+        const std::vector<GameObject*> rivals = e.FindGameObjectsWithTag("AiBus");
+        std::map<const GameObject*, Counts> unexplained;
+        for (GameObject* o : rivals) {
+            RivalWatch& w = watch[o->name()];
+            const Counts now = Aboard(*o->GetComponent<CollectRiders>());
+            for (size_t k = 0; k < 3; ++k) unexplained[o][k] = std::max(0, now[k] - w.aboard[k]);
+        }
+        for (const Ref<GameObject>& p : waiting) {
+            GameObject* man = p.get();
+            if (!man || !man->GetComponent<ManWaiting>()->WasCollected || rivals.empty()) continue;
+            const int k = ColourIndex(*rivals[0]->GetComponent<CollectRiders>(), CollectRiders::PassengerColor(man));
+            if (k < 0) continue;
+            const size_t kk = static_cast<size_t>(k);
+            GameObject* by = nullptr;
+            GameObject* nearest = nullptr;
+            for (GameObject* o : rivals) {
+                const float d = Distance(o->position(), man->position());
+                if (!nearest || d < Distance(nearest->position(), man->position())) nearest = o;
+                if (unexplained[o][kk] > 0 && (!by || d < Distance(by->position(), man->position()))) by = o;
+            }
+            if (!by) by = nearest;
+            if (unexplained[by][kk] > 0) --unexplained[by][kk];
+            ++watch[by->name()].boarded[kk];
+        }
+        waiting.clear();
+        for (ManWaiting* m : e.FindObjectsOfType<ManWaiting>())
+            if (!m->WasCollected) waiting.emplace_back(m->gameObject());
+        for (GameObject* o : rivals) {
             const auto& cr = *o->GetComponent<CollectRiders>();
             const auto& mv = *o->GetComponent<AiMovementConttroller>();
             RivalWatch& w = watch[o->name()];
@@ -86,24 +122,35 @@ TEST(RivalsOnLevelThree, FillUpDriveToTheirRingAndLetOutOnlyItsColour) {
                 w.arrivals += Distance(e.Find(ringNames[w.ring])->position(), o->position()) < 1.5f;
             }
             w.wasDropping = mv.DroppingOff;
-            Counts now{};
-            if (!Tally(cr, now)) continue;
-            const bool clash = o->GetComponent<AiPlayerController>()->WhiteMenPopOnce != 0;
-            if (cr.Collected < w.lastCollected && !clash) {
-                // A rival lets out at whichever ring it drives through; the nearest one.
-                const char* const rings[3] = {"DropCircleBlue", "DropCircleOrange", "DropCirclePurple"};
-                size_t at = 0;
-                for (size_t k = 1; k < 3; ++k)
-                    if (Distance(e.Find(rings[k])->position(), o->position()) < Distance(e.Find(rings[at])->position(), o->position()))
-                        at = k;
-                w.unloads += static_cast<int>(at) == w.ring ? 1 : 0;
-                for (size_t k = 0; k < 3; ++k) {
-                    if (k == at) ringColourLost += w.clean[k] - now[k];
-                    else if (now[k] < w.clean[k]) ++w.wrongColour;
-                }
+            // Looked at every frame: passengers boarding during a visit neither hide the ones
+            // getting out nor count as lost.
+            const Counts now = Aboard(cr);
+            Counts out{};
+            bool any = false;
+            for (size_t k = 0; k < 3; ++k) {
+                // A passenger shown again by its pool and taken in the same frame was never seen
+                // waiting: a rise past the boardings seen is such a boarding.
+                out[k] = std::max(0, w.aboard[k] + w.boarded[k] - now[k]);
+                any |= out[k] > 0;
             }
-            w.lastCollected = cr.Collected;
-            w.clean = now;
+            w.aboard = now;
+            w.boarded = {};
+            // The look after a clash starts: a lost clash throws everybody out.
+            const bool clashStarts = clashNow && !w.wasClash;
+            w.wasClash = clashNow;
+            if (!any || (clashStarts && now == Counts{})) continue;
+            // A rival lets out at whichever ring it drives through; the nearest one.
+            const char* const rings[3] = {"DropCircleBlue", "DropCircleOrange", "DropCirclePurple"};
+            size_t at = 0;
+            for (size_t k = 1; k < 3; ++k)
+                if (Distance(e.Find(rings[k])->position(), o->position()) < Distance(e.Find(rings[at])->position(), o->position()))
+                    at = k;
+            for (size_t k = 0; k < 3; ++k) {
+                if (out[k] <= 0) continue;
+                if (k == at) ringColourLost += out[k];
+                else ++w.wrongColour;
+            }
+            w.unloads += out[at] > 0 && static_cast<int>(at) == w.ring ? 1 : 0;
         }
         EXPECT_EQ(GameManager::TotalMenCollectedIO, 0);
         EXPECT_EQ(e.prefs().GetFloat("Cash"), 0.0f);

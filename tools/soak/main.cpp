@@ -21,6 +21,11 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define BUSLOAD_SOAK_LEAK_CHECK 1
+#endif
+
 #include "autopilot/Autopilot.h"
 #include "level/GameManager.h"
 #include "platform/Engine.h"
@@ -51,6 +56,17 @@ Plan PlanFor(int n) {
     const int k = n % (kWorlds * kStages);
     const int loop = (n / (kWorlds * kStages)) % 2;
     return {k / kStages + 1, k % kStages + 1, k + 1 + loop * kWorlds * kStages, loop};
+}
+
+// Under AddressSanitizer: a leak check after every level, so a leak is tied to the level that
+// made it and a soak stopped early has checked every level it finished. Returns the number of
+// checks that found a leak (0 without the sanitizer).
+int CheckLeaksNow() {
+#ifdef BUSLOAD_SOAK_LEAK_CHECK
+    return __lsan_do_recoverable_leak_check() ? 1 : 0;
+#else
+    return 0;
+#endif
 }
 
 long RssKb() {
@@ -115,7 +131,7 @@ int main(int argc, char** argv) {
     if (!ParseArgs(argc, argv, o)) return 2;
     std::thread(Watchdog, o.hangSeconds, o.seed).detach();
 
-    int won = 0, lost = 0, stalls = 0, unfinished = 0;
+    int won = 0, lost = 0, stalls = 0, unfinished = 0, leakyLevels = 0;
     long rssFirst = 0, rssTenth = 0, rssLast = 0;
     for (int i = 0; i < o.levels; ++i) {
         const int n = o.from + i;
@@ -167,6 +183,8 @@ int main(int argc, char** argv) {
         else if (result == "STALL") ++stalls;
         else ++unfinished;
 
+        const int leaked = CheckLeaksNow();
+        leakyLevels += leaked;
         const long rss = RssKb();
         if (i == 0) rssFirst = rss;
         if (i == 9) rssTenth = rss;
@@ -174,6 +192,9 @@ int main(int argc, char** argv) {
         std::printf("level %d (world %d stage %d%s, seed %llu): %s, %d deliveries, %d pick-ups, game time %.1f s, wall %.1f s, rss %ld kB\n",
                     n, p.world, p.stage, p.loop ? " loop" : "", static_cast<unsigned long long>(seed), result.c_str(),
                     s.deliveries, s.pickUps, s.gameTime, wall, rss);
+        if (leaked)
+            std::printf("  LEAK after level %d (LeakSanitizer's report above); replay: soak --from %d --levels 1 --seed %llu\n", n, n,
+                        static_cast<unsigned long long>(o.seed));
         if (result == "STALL")
             std::printf("  STALL: no pick-up or delivery for %.0f s of game time, bus at (%.2f, %.2f, %.2f); replay: soak --from %d --levels 1 --seed %llu\n",
                         o.stallSeconds, static_cast<double>(busAt.x), static_cast<double>(busAt.y), static_cast<double>(busAt.z), n,
@@ -184,8 +205,8 @@ int main(int argc, char** argv) {
                         static_cast<double>(s.goalAt.z));
         std::fflush(stdout);
     }
-    std::printf("soak: %d levels: %d won, %d lost, %d stalls, %d unfinished; rss first %ld kB, 10th %ld kB, last %ld kB\n", o.levels,
-                won, lost, stalls, unfinished, rssFirst, rssTenth, rssLast);
+    std::printf("soak: %d levels: %d won, %d lost, %d stalls, %d unfinished, %d with leaks; rss first %ld kB, 10th %ld kB, last %ld kB\n",
+                o.levels, won, lost, stalls, unfinished, leakyLevels, rssFirst, rssTenth, rssLast);
     if (rssTenth > 0)
         std::printf("soak: rss last vs 10th: %+.1f%%\n", 100.0 * static_cast<double>(rssLast - rssTenth) / static_cast<double>(rssTenth));
     return won == o.levels ? 0 : 1;

@@ -19,6 +19,9 @@ constexpr float kPoolMinSpacing = 1.0f;
 constexpr float kCornerClear = 2.5f;     // nothing of a pool within this of a block corner
 constexpr float kTreeFromInner = 0.6f;   // trees stand this far out from the lots' edge
 constexpr float kLotGap = 1.0f;          // alley between two buildings of a block
+// Trees on the car wash's street keep this far along it from either end of the wash: the gap
+// between a wall end and the nearest trunk stays wider than a bus (2.7 m), so no bus wedges in it.
+constexpr float kTreeClearOfWash = 4.0f;
 
 float YawToward(bl::Vec3 from, bl::Vec3 to) {
     float yaw = std::atan2(to.x - from.x, to.z - from.z) * bl::kRad2Deg;
@@ -163,11 +166,13 @@ bool TownLayout::sameStreet(const Side& a, const Side& b) const {
     return key(a) == key(b);
 }
 
-bool TownLayout::nearCarWash(bl::Vec3 p, float margin) const {
+bool TownLayout::nearCarWash(bl::Vec3 p, float margin) const { return nearCarWash(p, margin, margin); }
+
+bool TownLayout::nearCarWash(bl::Vec3 p, float alongMargin, float acrossMargin) const {
     const CarWash& c = carWash_;
     float along = c.yaw == 0 ? std::fabs(p.z - c.position.z) : std::fabs(p.x - c.position.x);
     float across = c.yaw == 0 ? std::fabs(p.x - c.position.x) : std::fabs(p.z - c.position.z);
-    return along < c.length * 0.5f + margin && across < c.width * 0.5f + r_.pavementWidth + margin;
+    return along < c.length * 0.5f + alongMargin && across < c.width * 0.5f + r_.pavementWidth + acrossMargin;
 }
 
 void TownLayout::placeBuildings() {
@@ -261,6 +266,8 @@ void TownLayout::placeTrees() {
                     t.position = p;
                     t.variant = rnd.Range(0, 2);
                     t.yaw = static_cast<float>(rnd.Range(0, 8)) * 45.0f;
+                    // Dropped after its draws, so every other tree keeps its place and look.
+                    if (nearCarWash(p, kTreeClearOfWash, 0.0f)) continue;
                     trees_.push_back(t);
                 }
             }

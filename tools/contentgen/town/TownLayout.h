@@ -130,6 +130,8 @@ private:
     void placeMarkers();
     void placeStages();
     bool nearCarWash(bl::Vec3 p, float margin) const;
+    // Within alongMargin of the wash's ends along its street and acrossMargin past its pavements.
+    bool nearCarWash(bl::Vec3 p, float alongMargin, float acrossMargin) const;
 
     WorldRecipe r_;
     std::vector<float> roadX_, roadZ_;

@@ -399,10 +399,12 @@ SceneObject TownScene::policeSpawner() const {
 
 SceneObject TownScene::navigation() const {
     // Built from the static solid colliders: the ground box is the walkable surface at y = 2.0,
-    // buildings, trees, the car wash walls and the boundary are obstacles. The agent radius
-    // keeps rivals and chasers off the building walls and out of the alleys between buildings.
+    // buildings, trees, the car wash walls and the boundary are obstacles. The agent radius is
+    // half a bus's width: the rivals and the autopilot drive buses along these paths, so no path
+    // leads through a gap a bus cannot pass (between a wash wall and a tree or a building, an
+    // alley); chasers and walkers, narrower, keep further off the walls than they need.
     SceneObject nav("NavMesh");
-    nav.component("NavigationMesh", {{"agentRadius", Num(0.8)},
+    nav.component("NavigationMesh", {{"agentRadius", Num(1.35)},
                                      {"agentHeight", Num(2.0)},
                                      {"maxClimb", Num(0.4)},
                                      {"maxSlope", Num(45)},
