@@ -57,9 +57,11 @@ void PhysicsWorld::Impl::compactSlots() {
 // Room in the lists a step fills and empties again, taken when the scene's counts grow (a flush
 // after objects came in), so that a steady step never grows them: the pairs and their events,
 // the removed slots and the spare ones, the queues and the shapes waiting to be let go.
+// Never while contacts are being delivered: a hook that flushes (an explosion on a new body)
+// would move the events being walked; the next flush outside the delivery takes the room.
 void PhysicsWorld::Impl::reserveLists() {
     const size_t n = colliders.size() + bodies.size();
-    if (n <= reservedFor) return;
+    if (n <= reservedFor || delivering) return;
     reservedFor = 2 * n + 64;
     const size_t pairs = 2 * reservedFor;
     previous.reserve(pairs);
