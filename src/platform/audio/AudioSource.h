@@ -21,6 +21,10 @@ public:
     bool loop = false;
     bool playOnEnable = false;
 
+    // Every voice keeps a reference to its source: the reference token is taken with the source,
+    // so starting a sound in play allocates nothing.
+    AudioSource() { (void)token(); }
+
     void Play();
     void Stop();
     bool isPlaying() const;
