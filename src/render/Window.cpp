@@ -62,6 +62,11 @@ bool Window::open(const WindowConfig& cfg, std::string* error) {
     version_ = std::string(v ? v : "?") + " / " + (r ? r : "?");
     // A software rasteriser pays for every sample on the CPU: left to choose, it goes without.
     samples_ = cfg.samples >= 0 ? cfg.samples : (SoftwareRenderer() ? 0 : kAutoSamples);
+#ifdef __EMSCRIPTEN__
+    // The page's canvas is the browser's to smooth; WebGL cannot resolve a buffer of our own
+    // with samples into it (the canvas may be multisampled itself), so the page draws directly.
+    samples_ = 0;
+#endif
     SDL_GL_SetSwapInterval(cfg.vsync ? 1 : 0);
     return true;
 }
