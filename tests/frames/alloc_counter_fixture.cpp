@@ -1,10 +1,13 @@
-// Counts heap allocations in this test program: every operator new goes through here. Counting
+// Counts heap allocations in this test program: every operator new calls note() (through the
+// program's allocation functions, tests/support/CountingNew.cpp). Counting
 // is off unless a test arms it, so gtest and set-up allocate freely, and it counts only on the
 // thread that armed it: the frame's own allocations, not those of the save writer, which works
 // on its own thread at its own pace. The call stack of each allocation is kept in storage of its
 // own, so that a test can say which function allocated; BL_ALLOC_TRACE=1 makes the test print
 // the stacks, and under a debugger BL_ALLOC_TRAP=1 stops at each allocation.
 #include "frames/alloc_counter_fixture.h"
+
+#include "support/CountingNew.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -15,7 +18,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 namespace bl::test {
 namespace {
@@ -53,6 +55,7 @@ std::string QualifiedName(const std::string& demangled) {
 }  // namespace
 
 void AllocCounter::arm() {
+    SetAllocationHook(&AllocCounter::note);
     WarmUnwinder();
     g_count = 0;
     t_traces = 0;
@@ -102,25 +105,3 @@ void AllocCounter::printTraces() {
 }
 
 }  // namespace bl::test
-
-void* operator new(std::size_t n) {
-    bl::test::AllocCounter::note();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-    bl::test::AllocCounter::note();
-    std::size_t al = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
