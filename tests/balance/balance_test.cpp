@@ -1,7 +1,6 @@
 // The balance runner: a short campaign of two seeds through the real tool, a stall on a scene
 // that walls the bus in (replayed by the game to the same position), the economy file's checks,
 // and the report drawn from the results.
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,6 +15,7 @@
 
 #include "balance/Economy.h"
 #include "platform/FieldCodec.h"
+#include "support/TempPath.h"
 
 namespace bl {
 namespace {
@@ -58,10 +58,7 @@ std::vector<std::string> SplitCsv(const std::string& line) {
 }
 
 fs::path SuiteDir(const std::string& name) {
-    const fs::path p = fs::temp_directory_path() / ("busload_balance_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
+    return test::MakeTempDir("busload_balance_" + name + "_");
 }
 
 // Two seeds play levels 1 and 2, made short by an economy file (4 deliveries each) that also

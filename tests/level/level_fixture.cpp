@@ -1,13 +1,13 @@
 #include "level_fixture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "level/Boot.h"
+#include "support/TempPath.h"
 
 namespace bl::test {
 
@@ -42,7 +42,7 @@ Json WorldScene(const std::string& name) {
 }
 
 fs::path& Root() {
-    static fs::path root = fs::temp_directory_path() / ("bl_level_" + std::to_string(::getpid()));
+    static fs::path root = test::MakeTempDir("bl_level_");
     return root;
 }
 

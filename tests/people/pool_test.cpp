@@ -2,7 +2,6 @@
 // kept within the pool), the refill threshold, and when the checks run.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "people/MultiChoiceOnOff.h"
 #include "platform/Engine.h"
 #include "platform/Scenario.h"
+#include "support/TempPath.h"
 
 namespace bl {
 namespace {
@@ -114,7 +114,7 @@ TEST(PassengerPool, InactiveShareIsCountedByOwnActiveFlag) {
 // script replays with the same passengers hidden.
 TEST(PassengerPool, ScenarioWithTheSameSeedHidesTheSamePassengers) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("bl_pool_" + std::to_string(::getpid()));
+    const fs::path dir = test::MakeTempDir("bl_pool_");
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "build.json") << R"({"scenes": ["scenes/Pool.json"]})";
     Json objects = Json::array(), refs = Json::array();

@@ -22,6 +22,7 @@
 #include "platform/Log.h"
 #include "platform/PrefsWriter.h"
 #include "platform/Random.h"
+#include "support/TempPath.h"
 
 namespace bl {
 namespace {
@@ -37,9 +38,7 @@ uint32_t Bits(float f) {
 class PrefsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "busload_prefs_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        dir_ = test::MakeTempDir("busload_prefs_").string();
         path_ = dir_ + "/prefs.json";
         log_.quiet = true;
     }

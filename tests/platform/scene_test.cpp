@@ -7,6 +7,7 @@
 #include "platform/Scenario.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
+#include "support/TempPath.h"
 
 namespace bl::test {
 namespace {
@@ -18,8 +19,8 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Trace().clear();
-        dir = fs::temp_directory_path() / ("bl_scene_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = test::MakeTempDir(std::string("bl_scene_") +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_");
         fs::create_directories(dir / "scenes");
         fs::create_directories(dir / "templates");
         write("build.json", R"({"scenes": ["scenes/A.json", "scenes/B.json"], "named": {"Loop": "scenes/B.json"}})");

@@ -1,6 +1,5 @@
 #pragma once
 // A fresh directory under the system's temporary folder, removed with the object.
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,17 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempPath.h"
+
 namespace bl {
 
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = std::filesystem::temp_directory_path() /
-               ("busload_ps_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" +
-                std::to_string(::getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
+        path = test::MakeTempDir("busload_ps_" + std::string(info->test_suite_name()) + "_" + info->name() + "_");
     }
     ~TempDir() {
         std::error_code ec;

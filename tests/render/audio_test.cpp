@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -18,6 +17,7 @@
 #include "render/AudioOutput.h"
 #include "render/Settings.h"
 #include "render/SoundCues.h"
+#include "support/TempPath.h"
 
 namespace bl::test {
 namespace {
@@ -221,8 +221,7 @@ TEST(SoundCuesTest, ChimesClimbWithinAVisitTheEngineFollowsTheLevelAndPauseAndMu
 }
 
 TEST(SettingsTest, SavedNextToThePreferenceStoreAndReadBackWithDefaultsForABadFile) {
-    auto dir = std::filesystem::temp_directory_path() / ("busload-settings-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    auto dir = test::MakeTempDir("busload-settings-");
     const std::string path = Settings::PathBeside((dir / "prefs.json").string());
     EXPECT_EQ(path, (dir / "settings.json").string());
     EXPECT_EQ(Settings::PathBeside(""), "");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "platform/render/Sprite.h"
 #include "render/WindowApp.h"
 #include "render_fixture.h"
+#include "support/TempPath.h"
 
 namespace bl::test {
 namespace {
@@ -21,8 +21,7 @@ class WindowAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
         UseOffscreenDrivers();
-        dir = std::filesystem::temp_directory_path() / ("busload-window-app-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
+        dir = test::MakeTempDir("busload-window-app-");
     }
     void TearDown() override {
         std::filesystem::remove_all(dir);
