@@ -31,6 +31,7 @@ targets=()
 for d in tests/*/; do
   n=$(basename "$d")
   [ "$n" = render ] && continue
+  [ "$n" = balance ] && continue  # runs the balance tool, which this build leaves out
   ls "$d"*_test.cpp >/dev/null 2>&1 && targets+=("tests_$n")
 done
 cmake --build build/web-node -j "$jobs" --target busload "${targets[@]}"
