@@ -11,8 +11,11 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
-#include <execinfo.h>
 #include <unistd.h>
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define BL_HAVE_BACKTRACE 1
+#endif
 
 #include <atomic>
 #include <csignal>
@@ -29,10 +32,21 @@ thread_local void* t_frames[AllocCounter::kTraces][kDepth];
 thread_local int t_depth[AllocCounter::kTraces];
 thread_local int t_traces = 0;
 
+// The call stack, where the C library can walk it (WebAssembly's cannot: the count stays, the
+// stacks are empty there).
+int Backtrace(void** frames, int depth) {
+#ifdef BL_HAVE_BACKTRACE
+    return backtrace(frames, depth);
+#else
+    (void)frames, (void)depth;
+    return 0;
+#endif
+}
+
 void WarmUnwinder() {
     static const bool warm = [] {
         void* f[2];
-        backtrace(f, 2);  // its first call loads the unwinder, which allocates
+        Backtrace(f, 2);  // its first call loads the unwinder, which allocates
         return true;
     }();
     (void)warm;
@@ -70,7 +84,7 @@ void AllocCounter::note() {
     g_count.fetch_add(1, std::memory_order_relaxed);
     if (t_traces < kTraces) {
         t_armed = false;  // the unwinder must not count itself
-        t_depth[t_traces] = backtrace(t_frames[t_traces], kDepth);
+        t_depth[t_traces] = Backtrace(t_frames[t_traces], kDepth);
         ++t_traces;
         t_armed = true;
     }
@@ -100,7 +114,9 @@ void AllocCounter::printTraces() {
     for (int i = 0; i < t_traces; ++i) {
         std::fprintf(stderr, "-- allocation %d:\n", i + 1);
         std::fflush(stderr);
+#ifdef BL_HAVE_BACKTRACE
         backtrace_symbols_fd(t_frames[i], t_depth[i], STDERR_FILENO);
+#endif
     }
 }
 

@@ -25,12 +25,16 @@ TEST(TempPath, EveryCallMakesANewEmptyFolderAndNeverReusesAnExistingOne) {
 }
 
 TEST(TempPath, AFolderThatCannotBeMadeIsAnErrorNamingIt) {
+    const fs::path dir = MakeTempDir("busload_temp_path_");
+    std::ofstream(dir / "file") << "a file, not a folder";
+    const std::string under = (dir / "file" / "busload_").lexically_relative(fs::temp_directory_path()).string();
     try {
-        MakeTempDir("no/such/parent/busload_");
-        FAIL() << "made a folder under a missing parent";
+        MakeTempDir(under);
+        ADD_FAILURE() << "made a folder under a file";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("no/such/parent/busload_"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(under), std::string::npos) << e.what();
     }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -35,8 +35,6 @@ for d in tests/*/; do
   ls "$d"*_test.cpp >/dev/null 2>&1 && targets+=("tests_$n")
 done
 cmake --build build/web-node -j "$jobs" --target busload "${targets[@]}"
-# Every wasm process has the same id, so fixtures that name a folder by it collide when run side
-# by side: what fails in parallel runs again one at a time. Tests that fork, capture stderr or
-# need a display cannot pass under node.
-ctest --test-dir build/web-node -j "$jobs" -E '_NOT_BUILT$' "$@" >/dev/null ||
-  ctest --test-dir build/web-node -j 1 --rerun-failed --output-on-failure "$@"
+# Tests that fork, capture stderr, run the game's executable or need a display cannot pass under
+# node (docs/web.md lists them).
+ctest --test-dir build/web-node -j "$jobs" -E '_NOT_BUILT$' "$@"
