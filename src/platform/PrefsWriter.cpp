@@ -82,9 +82,18 @@ void PrefsWriter::run() {
             continue;
         }
         std::swap(work_, pending_);
+        // The buffer the game thread fills next has never held the store the first time round:
+        // filled from the game thread, it would allocate the path and every key there (a frame
+        // saving while this write is still under way). It gets a copy here, once, on this thread.
+        if (pending_.path.empty()) {
+            pending_.path = work_.path;
+            pending_.ints = work_.ints;
+            pending_.floats = work_.floats;
+        }
         hasPending_ = false;
         busy_ = true;
         lock.unlock();
+        if (writeStarting_) writeStarting_();
         std::string error;
         bool ok = PrefsStore::WriteSnapshot(work_, error);
         work_.spares.fill();  // on this thread: the game thread's copies never allocate for them

@@ -16,6 +16,7 @@
 // Builds without threads (the web build) write at submit, on the caller's thread; the engine
 // calls submit at the same points and at the same rate either way.
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -50,6 +51,9 @@ public:
     // while waiting is handed over but never written.
     uint64_t submitted() const { return submitted_; }
     uint64_t written() const;
+    // For tests: runs on the writer thread as each write starts, so a test can hold a write
+    // under way. Set it before the first submit.
+    void setWriteStarting(std::function<void()> f) { writeStarting_ = std::move(f); }
 
 private:
     struct Outcome {
@@ -71,6 +75,7 @@ private:
     uint64_t written_ = 0;
     uint64_t submitted_ = 0;  // game thread only
     Outcome outcome_;
+    std::function<void()> writeStarting_;
 #if BL_PREFS_WRITER_THREAD
     std::thread thread_;
 #endif

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "autopilot/Autopilot.h"
 #include "frames/alloc_counter_fixture.h"
 #include "platform/Engine.h"
+#include "platform/PrefsStore.h"
+#include "platform/PrefsWriter.h"
 #include "platform/Random.h"
 #include "platform_services/TempDir.h"
 
@@ -105,6 +109,50 @@ TEST(SteadyFrames, AllocateNothingWithTheAutopilotDrivingAndASaveFile) {
         EXPECT_EQ(t.ours, 0u) << "over " << t.steady << " steady frames (first in frames" << frames << "):" << List(t.oursBy);
         EXPECT_EQ(t.physics, 0u) << "in the physics world over " << t.steady << " steady frames:" << List(t.physicsBy);
     }
+}
+
+// A frame that saves while the writer is still writing the last save fills the other buffer:
+// that hand-over must allocate nothing either, the first time round too (on a busy machine the
+// writer, at idle priority, is often still writing).
+TEST(SaveWriter, HandsOverWithoutAllocatingWhileAWriteIsUnderWay) {
+    TempDir dir;
+    PrefsStore store;
+    ASSERT_TRUE(store.open(dir.str() + "/a store with a path longer than a short string/prefs.json", nullptr));
+    for (int k = 0; k < 40; ++k) store.SetInt("Key number " + std::to_string(k), k);
+    store.SetFloat("Cash", 10.0f);
+    PrefsWriter writer(true);
+    std::mutex m;
+    std::condition_variable cv;
+    int started = 0;
+    bool release = false;
+    writer.setWriteStarting([&] {
+        std::unique_lock<std::mutex> lock(m);
+        ++started;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+    });
+    writer.submit(store);  // the first save (at a scene load: it may allocate)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return started == 1; });
+    }
+    store.SetInt("Key number 7", 70);
+    store.SetFloat("Cash", 20.0f);
+    AllocCounter::arm();
+    writer.submit(store);  // the frame's save, with the first still being written
+    const uint64_t n = AllocCounter::disarm();
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    writer.flush(store);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(writer.written(), 2u);
+    PrefsStore back;
+    ASSERT_TRUE(back.open(dir.str() + "/a store with a path longer than a short string/prefs.json", nullptr));
+    EXPECT_EQ(back.GetInt("Key number 7"), 70);
+    EXPECT_EQ(back.GetFloat("Cash"), 20.0f);
 }
 
 }  // namespace
