@@ -647,7 +647,8 @@ void SceneRenderer::drawWorldPass(const Mat4& viewProj, const float planes[6][4]
         }
         to.push_back({b, first, count, nearness(mn, mx)});
     };
-    for (auto& [key, cell] : cells_) {
+    for (auto& entry : cells_) {
+        Cell& cell = entry.second;  // a plain reference: lambdas below use it
         if (!cell.buffer || cell.buffer->indexCount() == 0) continue;
         if (!boxVisible(planes, cell.bmin, cell.bmax)) continue;
         ++stats_.batches;
