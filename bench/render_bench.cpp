@@ -115,6 +115,7 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
     const Vec3 start = bus ? bus->position() : Vec3{};
     double gameMs = 0, drawMs = 0;
     const double cpu0 = processCpuMs();
+    int stillRedraws = 0;
     for (auto _ : state) {
         drive();
         w.pumpEvents();
@@ -122,6 +123,7 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
         w.frame(1.0f / 60);
         Clock::time_point t1 = Clock::now();
         w.render();
+        stillRedraws += w.scene().stats().stillShadowDrawn ? 1 : 0;
         gl::Finish();
         w.present();
         Clock::time_point t2 = Clock::now();
@@ -142,6 +144,7 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
     state.counters["cut_aways"] = w.scene().stats().cutAways;
     state.counters["cut_draws"] = w.scene().stats().cutDraws;
     state.counters["shadow_taps"] = w.scene().stillShadowTaps();
+    state.counters["still_map_redraws"] = stillRedraws / n;  // share of frames that drew the town's shadow map again
     state.SetLabel(scene + (state.range(0) ? ", shadows" : ", no shadows") +
                    (w.antiAliasSamples() > 1 ? ", anti-aliased" : "") + (state.range(2) ? ", shapes" : ""));
 }

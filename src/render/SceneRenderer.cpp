@@ -1005,6 +1005,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
         if (stillPending_) {
             drawShadow(still_, true, false);
             stillPending_ = false;
+            stats_.stillShadowDrawn = true;
         }
         drawShadow(moving_, false, true);
         gl::Viewport(0, 0, width, height);

@@ -65,6 +65,7 @@ public:
         int rebuiltBatches = 0;   // this frame
         size_t triangles = 0, shadowTriangles = 0;  // drawn in the view and into the shadow map
         int cutAways = 0;         // sight targets cut free this frame
+        bool stillShadowDrawn = false;  // the still geometry's shadow map was drawn again this frame
         int cutDraws = 0;         // draws of the world pass that a cut may touch (shaded with the cut test)
     };
 
