@@ -5,6 +5,7 @@
 // it; the counter msaa_samples tells what it gave), and once more with the colour-blind shapes on.
 // Runs off screen when there is no display: SDL_VIDEODRIVER=offscreen.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,6 +26,15 @@ namespace bl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Processor time of the whole process (the rasteriser's threads included), in milliseconds: on a
+// busy machine it tells the work a frame takes better than the time on the wall does.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
 
 void setProgress(Engine& e, int world) {
     e.prefs().SetInt("Progress", 4 * world);  // the fourth stage: rivals and the most passengers
@@ -104,6 +114,8 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
     GameObject* bus = e.Find("PlayerBus");
     const Vec3 start = bus ? bus->position() : Vec3{};
     double gameMs = 0, drawMs = 0;
+    const double cpu0 = processCpuMs();
+    int stillRedraws = 0;
     for (auto _ : state) {
         drive();
         w.pumpEvents();
@@ -111,6 +123,7 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
         w.frame(1.0f / 60);
         Clock::time_point t1 = Clock::now();
         w.render();
+        stillRedraws += w.scene().stats().stillShadowDrawn ? 1 : 0;
         gl::Finish();
         w.present();
         Clock::time_point t2 = Clock::now();
@@ -118,6 +131,7 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
         drawMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
     const double n = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = (processCpuMs() - cpu0) / n;  // processor time per frame, all threads
     state.counters["bus_moved"] = bus ? Distance(start, bus->position()) : 0.0f;
     state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
     state.counters["game_ms"] = gameMs / n;
@@ -128,6 +142,9 @@ void BM_BusiestWorldFrame(benchmark::State& state) {
     state.counters["batched_vertices"] = static_cast<double>(w.scene().stats().batchedVertices);
     state.counters["msaa_samples"] = w.antiAliasSamples();
     state.counters["cut_aways"] = w.scene().stats().cutAways;
+    state.counters["cut_draws"] = w.scene().stats().cutDraws;
+    state.counters["shadow_taps"] = w.scene().stillShadowTaps();
+    state.counters["still_map_redraws"] = stillRedraws / n;  // share of frames that drew the town's shadow map again
     state.SetLabel(scene + (state.range(0) ? ", shadows" : ", no shadows") +
                    (w.antiAliasSamples() > 1 ? ", anti-aliased" : "") + (state.range(2) ? ", shapes" : ""));
 }

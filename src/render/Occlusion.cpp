@@ -68,4 +68,31 @@ bool CutFor(const SightTarget& t, const Mat4& viewProj, Vec3 camPos, Vec3 camFwd
     return true;
 }
 
+bool BoxMayBeCut(const std::vector<CutAway>& cuts, const CutView& view, Vec3 mn, Vec3 mx) {
+    if (cuts.empty() || mn.x > mx.x || mx.y < view.floorY) return false;
+    float nearest = 1e30f;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool behind = false;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 c{(i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z};
+        nearest = std::min(nearest, Dot(c - view.camPos, view.camFwd));
+        float clip[4];
+        view.viewProj.project(c, clip);
+        if (clip[3] <= 1e-4f) {
+            behind = true;
+            continue;
+        }
+        const float sx = (clip[0] / clip[3] * 0.5f + 0.5f) * static_cast<float>(view.width);
+        const float sy = (clip[1] / clip[3] * 0.5f + 0.5f) * static_cast<float>(view.height);
+        x0 = std::min(x0, sx), x1 = std::max(x1, sx);
+        y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+    }
+    for (const CutAway& c : cuts) {
+        if (nearest >= c.depth) continue;  // wholly behind this cut's depth
+        if (behind) return true;           // its outline on screen is unknown
+        if (x1 >= c.x - c.radius && x0 <= c.x + c.radius && y1 >= c.y - c.radius && y0 <= c.y + c.radius) return true;
+    }
+    return false;
+}
+
 }  // namespace bl

@@ -42,4 +42,19 @@ std::vector<GameObject*> SightObjects(Engine& engine);
 bool CutFor(const SightTarget& target, const Mat4& viewProj, Vec3 camPos, Vec3 camFwd, float tanHalfFovY,
             int width, int height, CutAway& out);
 
+// The camera a set of cuts was made for, on its viewport, with the height below which nothing is
+// ever cut.
+struct CutView {
+    Mat4 viewProj;
+    Vec3 camPos, camFwd;
+    int width = 0, height = 0;
+    float floorY = 0;
+};
+
+// Whether any of the cuts may leave out part of a world-space box: the box rises above the
+// floor, lies in part nearer to the camera than a cut's depth and its rectangle on screen
+// overlaps that cut's disc. Conservative: a box reaching behind the camera always may. Draws of
+// boxes that no cut can touch skip the per-pixel cut test altogether.
+bool BoxMayBeCut(const std::vector<CutAway>& cuts, const CutView& view, Vec3 boxMin, Vec3 boxMax);
+
 }  // namespace bl

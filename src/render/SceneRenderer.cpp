@@ -21,6 +21,7 @@
 #include "render/Layout.h"
 #include "render/Occlusion.h"
 #include "render/SpriteImages.h"
+#include "render/Window.h"
 
 namespace bl {
 
@@ -68,6 +69,7 @@ uniform float uShadowOn;
 uniform vec2 uBias;  // depth bias of the still and the moving map
 uniform sampler2DShadow uShadow0;  // the still geometry's shadows over the whole scene
 uniform sampler2DShadow uShadow1;  // moving casters, around the view
+#ifdef CUT_AWAYS
 // Cut-aways that keep the bus in sight: xy the disc's centre in window pixels, z its radius,
 // w the view depth in front of which surfaces inside it are not drawn.
 uniform int uCutCount;
@@ -76,6 +78,7 @@ uniform vec3 uCamPos;
 uniform vec3 uCamFwd;
 uniform float uCutFloor;  // surfaces below this height (the ground, roads, rings) are never cut
 uniform float uCutDepth;  // the deepest cut's depth: nothing deeper is cut
+#endif
 out vec4 fragColor;
 float visible(sampler2DShadow map, vec4 lp, float bias) {
     vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
@@ -84,14 +87,20 @@ float visible(sampler2DShadow map, vec4 lp, float bias) {
 }
 // The still geometry's shadows (the buildings' long edges): two taps half a texel apart on a
 // diagonal, each filtered by the hardware's 2 x 2 comparison, so an edge fades over about three
-// texels instead of stepping (two taps cost far less than four on a software rasteriser).
+// texels instead of stepping. With STILL_TAPS 1 (software rasterisers, where every tap is paid
+// per pixel on the processor) one filtered tap: the edge fades over one texel.
 float visibleSoft(sampler2DShadow map, vec4 lp, float bias) {
     vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    vec2 t = 0.6 / vec2(textureSize(map, 0));
     float z = p.z - bias;
+#if STILL_TAPS == 1
+    return texture(map, vec3(p.xy, z));
+#else
+    vec2 t = 0.6 / vec2(textureSize(map, 0));
     return 0.5 * (texture(map, vec3(p.xy + vec2(-1.0, 0.5) * t, z)) + texture(map, vec3(p.xy + vec2(1.0, -0.5) * t, z)));
+#endif
 }
+#ifdef CUT_AWAYS
 bool cutAway() {
     if (uCutCount == 0 || vWorld.y < uCutFloor) return false;
     float depth = dot(vWorld - uCamPos, uCamFwd);
@@ -109,13 +118,16 @@ bool cutAway() {
     }
     return false;
 }
+#endif
 float sunVisible(float ndl) {
     if (uShadowOn < 0.5) return 1.0;
     float slope = 1.0 + 3.0 * (1.0 - ndl);
     return min(visibleSoft(uShadow0, vLight0, uBias.x * slope), visible(uShadow1, vLight1, uBias.y * slope));
 }
 void main() {
+#ifdef CUT_AWAYS
     if (cutAway()) discard;
+#endif
     if (vEmission.a > 0.5) {
         fragColor = vec4(vColor.rgb, vColor.a);
         return;
@@ -231,7 +243,14 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init(std::string* error) {
-    return lit_.build("lit", kLitVs, kLitFs, error) && depth_.build("depth", kDepthVs, kDepthFs, error) &&
+    // Two builds of the lit shader: one with the per-pixel cut-away test (and its discard, which
+    // also costs a software rasteriser its early depth writes), for the draws a cut may touch,
+    // and one without, for everything else.
+    stillTaps_ = options.stillShadowTaps == 1 || options.stillShadowTaps == 2 ? options.stillShadowTaps
+                                                                              : (Window::SoftwareRenderer() ? 1 : 2);
+    const std::string whole = "#define STILL_TAPS " + std::to_string(stillTaps_) + "\n" + kLitFs;
+    const std::string cutting = "#define CUT_AWAYS\n" + whole;
+    return lit_.build("lit", kLitVs, cutting.c_str(), error) && litWhole_.build("lit whole", kLitVs, whole.c_str(), error) && depth_.build("depth", kDepthVs, kDepthFs, error) &&
            textured_.build("textured", kTexturedVs, kTexturedFs, error);
 }
 
@@ -448,13 +467,34 @@ void SceneRenderer::emit(Item& it, std::vector<WorldVertex>& out, std::vector<ui
     }
 }
 
+void SceneRenderer::sortByTop(size_t first, size_t count, std::vector<float>& tops) {
+    const size_t n = count / 3;
+    std::vector<std::pair<float, size_t>> order(n);
+    for (size_t t = 0; t < n; ++t) {
+        const uint32_t* i = &ibuf_[first + t * 3];
+        order[t] = {std::max({vbuf_[i[0]].py, vbuf_[i[1]].py, vbuf_[i[2]].py}), t};
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<uint32_t> sorted(count);
+    for (size_t t = 0; t < n; ++t) {
+        std::memcpy(&sorted[t * 3], &ibuf_[first + order[t].second * 3], 3 * sizeof(uint32_t));
+        tops.push_back(order[t].first);
+    }
+    std::copy(sorted.begin(), sorted.end(), ibuf_.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
 void SceneRenderer::rebuildCell(Cell& cell) {
     vbuf_.clear();
     ibuf_.clear();
+    cell.tops.clear();
     cell.bmin = {1e30f, 1e30f, 1e30f};
     cell.bmax = {-1e30f, -1e30f, -1e30f};
     cell.cmin = cell.bmin;
     cell.cmax = cell.bmax;
+    cell.amin = cell.bmin;
+    cell.amax = cell.bmax;
+    cell.flatTop = -1e30f;
+    cell.flatBottom = 1e30f;
     for (int pass = 0; pass < 2; ++pass) {  // casters first, then flat receivers
         for (const Component* c : cell.members) {
             auto it = items_.find(c);
@@ -463,6 +503,12 @@ void SceneRenderer::rebuildCell(Cell& cell) {
             const Item& m = it->second;
             cell.bmin = {std::min(cell.bmin.x, m.bmin.x), std::min(cell.bmin.y, m.bmin.y), std::min(cell.bmin.z, m.bmin.z)};
             cell.bmax = {std::max(cell.bmax.x, m.bmax.x), std::max(cell.bmax.y, m.bmax.y), std::max(cell.bmax.z, m.bmax.z)};
+            if (pass == 1) cell.flatTop = std::max(cell.flatTop, m.bmax.y);
+            if (pass == 1) cell.flatBottom = std::min(cell.flatBottom, m.bmin.y);
+            if (pass == 0) {
+                cell.amin = {std::min(cell.amin.x, m.bmin.x), std::min(cell.amin.y, m.bmin.y), std::min(cell.amin.z, m.bmin.z)};
+                cell.amax = {std::max(cell.amax.x, m.bmax.x), std::max(cell.amax.y, m.bmax.y), std::max(cell.amax.z, m.bmax.z)};
+            }
             // The region the still shadows cover is where the town's objects stand: terrain
             // reaching far beyond them (a ground with its skirts) does not widen it.
             if (pass == 0 && m.bmax.x - m.bmin.x < 64 && m.bmax.z - m.bmin.z < 64) {
@@ -470,6 +516,10 @@ void SceneRenderer::rebuildCell(Cell& cell) {
                 cell.cmax = {std::max(cell.cmax.x, m.bmax.x), std::max(cell.cmax.y, m.bmax.y), std::max(cell.cmax.z, m.bmax.z)};
             }
         }
+        // Each pass's triangles from low to high (ties keep their order), so the ones lying
+        // wholly below the cut-aways' floor form a prefix that never needs the cut test.
+        const size_t from = pass == 0 ? 0 : cell.casterIndices;
+        sortByTop(from, ibuf_.size() - from, cell.tops);
         if (pass == 0) cell.casterIndices = ibuf_.size();
     }
     if (!cell.buffer) cell.buffer = std::make_unique<GpuBuffer>(GpuBuffer::Format::World);
@@ -552,40 +602,90 @@ void SceneRenderer::drawShadow(ShadowMap& m, bool cells, bool stream) {
     m.valid = true;
 }
 
-void SceneRenderer::drawWorldPass(const Mat4& viewProj, const float planes[6][4]) {
-    lit_.use();
-    gl::UniformMatrix4fv(lit_.uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
-    gl::UniformMatrix4fv(lit_.uniform("uLight0"), 1, GL_FALSE, still_.viewProj.m);
-    gl::UniformMatrix4fv(lit_.uniform("uLight1"), 1, GL_FALSE, moving_.viewProj.m);
+void SceneRenderer::setLitUniforms(ShaderProgram& p, const Mat4& viewProj, bool shadows) {
+    gl::UniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+    gl::UniformMatrix4fv(p.uniform("uLight0"), 1, GL_FALSE, still_.viewProj.m);
+    gl::UniformMatrix4fv(p.uniform("uLight1"), 1, GL_FALSE, moving_.viewProj.m);
     Vec3 d = lighting.sunDirection.normalized();
-    gl::Uniform3f(lit_.uniform("uSunDir"), d.x, d.y, d.z);
-    gl::Uniform3f(lit_.uniform("uSunColor"), lighting.sunColor.r, lighting.sunColor.g, lighting.sunColor.b);
-    gl::Uniform3f(lit_.uniform("uAmbient"), lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+    gl::Uniform3f(p.uniform("uSunDir"), d.x, d.y, d.z);
+    gl::Uniform3f(p.uniform("uSunColor"), lighting.sunColor.r, lighting.sunColor.g, lighting.sunColor.b);
+    gl::Uniform3f(p.uniform("uAmbient"), lighting.ambient.r, lighting.ambient.g, lighting.ambient.b);
+    gl::Uniform1f(p.uniform("uShadowOn"), shadows ? 1.0f : 0.0f);
+    gl::Uniform2f(p.uniform("uBias"), still_.bias, moving_.bias);
+    gl::Uniform1i(p.uniform("uShadow0"), 1);
+    gl::Uniform1i(p.uniform("uShadow1"), 2);
+}
+
+void SceneRenderer::drawWorldPass(const Mat4& viewProj, const float planes[6][4]) {
     const bool shadows = options.shadows && still_.valid && moving_.valid;
-    gl::Uniform1f(lit_.uniform("uShadowOn"), shadows ? 1.0f : 0.0f);
-    gl::Uniform2f(lit_.uniform("uBias"), still_.bias, moving_.bias);
-    gl::Uniform1i(lit_.uniform("uShadow0"), 1);
-    gl::Uniform1i(lit_.uniform("uShadow1"), 2);
+    litWhole_.use();
+    setLitUniforms(litWhole_, viewProj, shadows);
+    lit_.use();
+    setLitUniforms(lit_, viewProj, shadows);
     setCutUniforms();
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadows ? still_.tex : 0);
     gl::ActiveTexture(GL_TEXTURE2);
     gl::BindTexture(GL_TEXTURE_2D, shadows ? moving_.tex : 0);
     gl::ActiveTexture(GL_TEXTURE0);
-    for (auto& [key, cell] : cells_) {
+
+    // Each draw goes to the shader that cuts only when a cut may touch what it holds: a cell's
+    // casters and its flat ground are judged apart (the ground is never cut).
+    wholeDraws_.clear();
+    cutDraws_.clear();
+    auto nearness = [&](Vec3 mn, Vec3 mx) {
+        const Vec3 c{Clamp(camPos_.x, mn.x, mx.x), Clamp(camPos_.y, mn.y, mx.y), Clamp(camPos_.z, mn.z, mx.z)};
+        return Distance(c, camPos_);
+    };
+    auto add = [&](const GpuBuffer* b, size_t first, size_t count, Vec3 mn, Vec3 mx) {
+        if (count == 0) return;
+        const bool cut = options.cutTestEverywhere || BoxMayBeCut(cuts_, cutView_, mn, mx);
+        std::vector<WorldDraw>& to = cut ? cutDraws_ : wholeDraws_;
+        if (!to.empty() && to.back().buffer == b && to.back().first + to.back().count == first) {
+            to.back().count += count;  // the rest of the same cell
+            return;
+        }
+        to.push_back({b, first, count, nearness(mn, mx)});
+    };
+    for (auto& entry : cells_) {
+        Cell& cell = entry.second;  // a plain reference: lambdas below use it
         if (!cell.buffer || cell.buffer->indexCount() == 0) continue;
         if (!boxVisible(planes, cell.bmin, cell.bmax)) continue;
-        cell.buffer->draw();
-        ++stats_.drawCalls;
         ++stats_.batches;
         stats_.batchedVertices += cell.vertices;
         stats_.triangles += cell.buffer->indexCount() / 3;
+        // Per pass: the triangles wholly below the floor, then the rest, which a cut may touch.
+        const float floorY = cutView_.floorY;
+        auto pass = [&](size_t first, size_t count, Vec3 mn, Vec3 mx) {
+            const auto b = cell.tops.begin() + static_cast<std::ptrdiff_t>(first / 3);
+            const size_t low = static_cast<size_t>(std::lower_bound(b, b + static_cast<std::ptrdiff_t>(count / 3), floorY) - b) * 3;
+            add(cell.buffer.get(), first, low, mn, {mx.x, std::min(mx.y, floorY), mx.z});
+            add(cell.buffer.get(), first + low, count - low, {mn.x, std::max(mn.y, floorY), mn.z}, mx);
+        };
+        pass(0, cell.casterIndices, cell.amin, cell.amax);
+        pass(cell.casterIndices, cell.buffer->indexCount() - cell.casterIndices, {cell.bmin.x, cell.flatBottom, cell.bmin.z},
+             {cell.bmax.x, cell.flatTop, cell.bmax.z});
     }
     if (stream_.indexCount()) {
-        stream_.draw();
-        ++stats_.drawCalls;
+        wholeDraws_.push_back({&stream_, 0, streamWhole_, 0});
+        cutDraws_.push_back({&stream_, streamWhole_, stream_.indexCount() - streamWhole_, 0});
         stats_.triangles += stream_.indexCount() / 3;
     }
+    // Near to far, so that hidden surfaces fail the depth test before they are shaded.
+    auto byNearness = [](const WorldDraw& a, const WorldDraw& b) { return a.nearness < b.nearness; };
+    std::stable_sort(wholeDraws_.begin(), wholeDraws_.end(), byNearness);
+    std::stable_sort(cutDraws_.begin(), cutDraws_.end(), byNearness);
+    auto drawAll = [&](const std::vector<WorldDraw>& draws) {
+        int n = 0;
+        for (const WorldDraw& d : draws)
+            if (d.count) d.buffer->draw(d.first, d.count), ++n;
+        return n;
+    };
+    litWhole_.use();
+    stats_.drawCalls += drawAll(wholeDraws_);
+    lit_.use();
+    stats_.cutDraws = drawAll(cutDraws_);
+    stats_.drawCalls += stats_.cutDraws;
 }
 
 void SceneRenderer::findCutAways(Engine& engine, const Mat4& viewProj, Vec3 camPos, Vec3 camFwd, float tanHalfFovY,
@@ -594,6 +694,7 @@ void SceneRenderer::findCutAways(Engine& engine, const Mat4& viewProj, Vec3 camP
     camPos_ = camPos;
     camFwd_ = camFwd;
     cutFloor_ = groundY + 1.0f;
+    cutView_ = {viewProj, camPos, camFwd, width, height, cutFloor_};
     if (!options.cutAways) return;
     // Each target's sphere from the bounds of the renderers in its hierarchy.
     std::vector<const GameObject*> stack;
@@ -834,6 +935,11 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     float groundY = 1e30f;
     for (auto& [k, cell] : cells_) groundY = std::min(groundY, cell.bmin.y);
     if (groundY > 1e29f) groundY = camPos.y - 20;
+    // The ground the cut-aways never touch: where the flat receivers (roads, sidewalks) lie. The
+    // lowest batch bound is no measure of it: the town's hills reach below the roads.
+    float flatGround = 1e30f;
+    for (auto& [k, cell] : cells_) flatGround = std::min(flatGround, cell.flatBottom);
+    if (flatGround > 1e29f) flatGround = groundY;
     if (options.shadows) {
         if (stats_.rebuiltBatches > 0) stillStale_ = true;
         if (stillStale_ && (!still_.valid || frame_ - stillDrawn_ >= 2)) {
@@ -868,18 +974,23 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     float viewPlanes[6][4];
     extractPlanes(viewProj, viewPlanes);
     findCutAways(engine, viewProj, camPos, camFwd,
-                 std::tan(VerticalFieldOfView(cam->fieldOfView, aspect) * 0.5f * kDeg2Rad), width, height, groundY);
+                 std::tan(VerticalFieldOfView(cam->fieldOfView, aspect) * 0.5f * kDeg2Rad), width, height, flatGround);
 
     // The stream: every moving renderer that can show, or cast a shadow into view.
     vbuf_.clear();
     ibuf_.clear();
+    // What a cut may touch goes after the rest, so the stream is two stretches: one shaded
+    // without the cut test, one with it.
+    cutIbuf_.clear();
     for (Item* it : streamed_) {
         bool show = boxVisible(viewPlanes, it->bmin, it->bmax) ||
                     (options.shadows && boxVisible(moving_.planes, it->bmin, it->bmax));
         if (!show) continue;
-        emit(*it, vbuf_, ibuf_);
+        emit(*it, vbuf_, (options.cutTestEverywhere || BoxMayBeCut(cuts_, cutView_, it->bmin, it->bmax)) ? cutIbuf_ : ibuf_);
         ++stats_.streamedRenderers;
     }
+    streamWhole_ = ibuf_.size();
+    ibuf_.insert(ibuf_.end(), cutIbuf_.begin(), cutIbuf_.end());
     stats_.streamedVertices = vbuf_.size();
     stream_.upload(vbuf_.data(), vbuf_.size() * sizeof(WorldVertex), ibuf_.data(), ibuf_.size());
 
@@ -894,6 +1005,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
         if (stillPending_) {
             drawShadow(still_, true, false);
             stillPending_ = false;
+            stats_.stillShadowDrawn = true;
         }
         drawShadow(moving_, false, true);
         gl::Viewport(0, 0, width, height);

@@ -23,6 +23,7 @@
 #include "platform/Object.h"
 #include "render/GpuBuffer.h"
 #include "render/Mat4.h"
+#include "render/Occlusion.h"
 #include "render/ShaderProgram.h"
 
 namespace bl {
@@ -50,6 +51,10 @@ public:
         int stillFrames = 12;       // unchanged frames before a renderer joins a batch
         float cellSize = 24;        // batch grid cell, world units
         bool cutAways = true;       // cut away what stands between the camera and the bus (Occlusion.h)
+        bool cutTestEverywhere = false;  // shade every draw with the cut test, not only what a cut may touch
+        // Filtered taps on the still geometry's shadow map, 1 or 2; 0 chooses: two, one on a
+        // software rasteriser. Read by init().
+        int stillShadowTaps = 0;
     };
     struct Stats {
         int drawCalls = 0;
@@ -60,6 +65,8 @@ public:
         int rebuiltBatches = 0;   // this frame
         size_t triangles = 0, shadowTriangles = 0;  // drawn in the view and into the shadow map
         int cutAways = 0;         // sight targets cut free this frame
+        bool stillShadowDrawn = false;  // the still geometry's shadow map was drawn again this frame
+        int cutDraws = 0;         // draws of the world pass that a cut may touch (shaded with the cut test)
     };
 
     SceneRenderer();
@@ -83,6 +90,7 @@ public:
     Options options;
     unsigned targetFramebuffer = 0;  // what draw() draws into (0: the window's frame)
     const Stats& stats() const { return stats_; }
+    int stillShadowTaps() const { return stillTaps_; }  // what init() chose
 
 private:
     enum class Kind { Mesh, Skinned };
@@ -113,6 +121,10 @@ private:
         size_t vertices = 0;
         size_t casterIndices = 0;  // the casters come first in the buffer
         Vec3 cmin, cmax;           // the casters' bounds
+        float flatTop = -1e30f;    // the highest point of its flat receivers
+        Vec3 amin, amax;           // the bounds of all its casters
+        float flatBottom = 1e30f;  // the lowest point of its flat receivers
+        std::vector<float> tops;   // each triangle's highest point, in the buffer's order
     };
     struct Run {  // a stretch of the textured stream drawn with one texture
         const Texture* texture;
@@ -128,6 +140,9 @@ private:
     void track(Component* c, Kind kind);
     void emit(Item& it, std::vector<WorldVertex>& v, std::vector<uint32_t>& idx);
     void rebuildCell(Cell& cell);
+    // Orders `count` indices of ibuf_ from `first` by their triangles' highest points (over
+    // vbuf_), appending those heights to `tops`.
+    void sortByTop(size_t first, size_t count, std::vector<float>& tops);
     struct ShadowMap {
         unsigned fbo = 0, tex = 0;
         int size = 0;
@@ -137,6 +152,15 @@ private:
         bool valid = false;
     };
     void drawWorldPass(const Mat4& viewProj, const float planes[6][4]);
+    void setLitUniforms(ShaderProgram& program, const Mat4& viewProj, bool shadows);
+    struct WorldDraw {  // a stretch of a world buffer, drawn near to far
+        const GpuBuffer* buffer;
+        size_t first, count;
+        float nearness;  // the distance from the camera to its bounds
+    };
+    std::vector<WorldDraw> wholeDraws_, cutDraws_;
+    std::vector<uint32_t> cutIbuf_;  // the stream's triangles that a cut may touch, while emitting
+    size_t streamWhole_ = 0;         // the stream's indices before those
     bool ensureShadowTarget(ShadowMap& m, int size);
     // Fits the sun's orthographic box around points, reaching `towardSun` further for casters.
     void fitShadow(ShadowMap& m, const std::vector<Vec3>& points, float towardSun);
@@ -149,11 +173,12 @@ private:
     void findCutAways(Engine& engine, const Mat4& viewProj, Vec3 camPos, Vec3 camFwd, float tanHalfFovY, int width,
                       int height, float groundY);
     void setCutUniforms();
-    std::vector<struct CutAway> cuts_;
+    std::vector<CutAway> cuts_;
+    CutView cutView_;
     Vec3 camPos_, camFwd_;
     float cutFloor_ = 0;
 
-    ShaderProgram lit_, depth_, textured_;
+    ShaderProgram lit_, litWhole_, depth_, textured_;  // lit_ has the cut-away test, litWhole_ none
     std::unordered_map<const GameObject*, Mat4> worldCache_;
     std::unordered_map<const Component*, Item> items_;
     std::unordered_map<int64_t, Cell> cells_;
@@ -172,6 +197,7 @@ private:
     uint64_t stillDrawn_ = 0;
     uint64_t frame_ = 0;
     Stats stats_;
+    int stillTaps_ = 2;
 };
 
 }  // namespace bl

@@ -55,10 +55,11 @@ public:
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 
     static constexpr int kAutoSamples = 4;
+    // Whether the current context draws with a software rasteriser (llvmpipe and the like).
+    static bool SoftwareRenderer();
 
 private:
     void fitToScreen();
-    static bool SoftwareRenderer();  // of the current context
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool es_ = false;

@@ -73,6 +73,34 @@ protected:
         EXPECT_GT(alone, 500) << "the bus is not in the camera's view";
         return alone > 0 ? static_cast<float>(seen) / static_cast<float>(alone) : 0;
     }
+    // Moves the bus (and the follow camera with it) to where the tallest building of the town
+    // stands right between the two.
+    void parkBehindTheTallestBuilding() {
+        GameObject* bus = engine->Find("PlayerBus");
+        GameObject* cam = engine->FindWithTag("MainCamera");
+        ASSERT_NE(bus, nullptr);
+        ASSERT_NE(cam, nullptr);
+        const Vec3 offset = cam->position() - bus->position();
+        // The tallest thing of the town.
+        Vec3 top{0, -1e9f, 0};
+        for (MeshFilter* f : engine->FindObjectsOfType<MeshFilter>()) {
+            GameObject* o = f->gameObject();
+            if (under(o, bus) || !f->mesh || !o->activeInHierarchy()) continue;
+            Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+            for (Vec3 v : f->mesh->vertices) {
+                const Vec3 p = o->position() + o->rotation() * Scale(o->lossyScale(), v);
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+            }
+            if (hi.y - lo.y > 6 && hi.y > top.y) top = {(lo.x + hi.x) * 0.5f, hi.y, (lo.z + hi.z) * 0.5f};
+        }
+        ASSERT_GT(top.y, 6.0f) << "no building in the town";
+        // Where the line from the camera to the bus passes the building's middle height.
+        const float t = std::min(0.9f, top.y * 0.5f / offset.y);
+        const Vec3 at{top.x - offset.x * t, bus->position().y, top.z - offset.z * t};
+        bus->setPosition(at);
+        cam->setPosition(at + offset);
+    }
     // Screen rectangle (window pixels) of an object under a canvas.
     Rect screenRect(const GameObject* o) const {
         const ScreenLayout l = window->layout();
@@ -109,34 +137,42 @@ TEST_F(ViewTest, TheBusShowsThroughTheTallestBuildingStandingBetweenItAndTheCame
         open();
         window->scene().options.cutAways = cutAways;
         steps(5);
-        GameObject* bus = engine->Find("PlayerBus");
-        GameObject* cam = engine->FindWithTag("MainCamera");
-        ASSERT_NE(bus, nullptr);
-        ASSERT_NE(cam, nullptr);
-        const Vec3 offset = cam->position() - bus->position();
-        // The tallest thing of the town.
-        Vec3 top{0, -1e9f, 0};
-        for (MeshFilter* f : engine->FindObjectsOfType<MeshFilter>()) {
-            GameObject* o = f->gameObject();
-            if (under(o, bus) || !f->mesh || !o->activeInHierarchy()) continue;
-            Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-            for (Vec3 v : f->mesh->vertices) {
-                const Vec3 p = o->position() + o->rotation() * Scale(o->lossyScale(), v);
-                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-            }
-            if (hi.y - lo.y > 6 && hi.y > top.y) top = {(lo.x + hi.x) * 0.5f, hi.y, (lo.z + hi.z) * 0.5f};
-        }
-        ASSERT_GT(top.y, 6.0f) << "no building in the town";
-        // Where the line from the camera to the bus passes the building's middle height.
-        const float t = std::min(0.9f, top.y * 0.5f / offset.y);
-        const Vec3 at{top.x - offset.x * t, bus->position().y, top.z - offset.z * t};
-        bus->setPosition(at);
-        cam->setPosition(at + offset);
+        parkBehindTheTallestBuilding();
+        ASSERT_FALSE(HasFatalFailure());
         const float share = busShare();
         if (cutAways) EXPECT_GE(share, 0.85f);
         else EXPECT_LT(share, 0.5f);
         window.reset();
+    }
+}
+
+// The renderer runs the per-pixel cut test only for what a cut may reach (by its bounds on
+// screen, its depth and its height): the picture is the one the test run everywhere draws, with
+// the bus where the town stands in the way and where nothing does.
+TEST_F(ViewTest, TheCutTestOnlyWhereACutCanReachDrawsWhatTheTestEverywhereDraws) {
+    if (!haveWorlds()) GTEST_SKIP() << "no town scene generated yet";
+    loadLevel(5, 4);
+    open();
+    steps(5);
+    for (bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "behind the tallest building" : "at the start");
+        if (behind) {
+            parkBehindTheTallestBuilding();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        capture();
+        ASSERT_GT(window->scene().stats().cutAways, 0);
+        const int draws = window->scene().stats().drawCalls;
+        EXPECT_LT(window->scene().stats().cutDraws, draws / 2) << "most draws should skip the cut test";
+        const std::vector<uint8_t> selective = pixels;
+        window->scene().options.cutTestEverywhere = true;
+        capture();
+        window->scene().options.cutTestEverywhere = false;
+        ASSERT_EQ(pixels.size(), selective.size());
+        int differ = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            differ += pixels[i] != selective[i] || pixels[i + 1] != selective[i + 1] || pixels[i + 2] != selective[i + 2];
+        EXPECT_EQ(differ, 0);
     }
 }
 
