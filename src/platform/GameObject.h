@@ -9,15 +9,21 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/SmallBlocks.h"
 
 namespace bl {
 
 class Engine;
 
+// The components of one object, in the order they were added; its storage comes from the
+// small blocks, as the object's own does.
+using ComponentList = std::vector<std::unique_ptr<Component>, SmallBlockAllocator<std::unique_ptr<Component>>>;
+
 class GameObject : public EngineObject {
 public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
+    BL_SMALL_BLOCKS
 
     // Identity.
     const std::string& name() const { return name_; }
@@ -82,7 +88,7 @@ public:
     uint64_t placementVersion() const { return placement().version; }
 
     // Components.
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
     Component* AddComponent(const TypeInfo& t);
     template <class T>
     T* AddComponent() {
@@ -172,7 +178,7 @@ private:
     void addChild(std::unique_ptr<GameObject> c);
     std::unique_ptr<GameObject> takeChild(GameObject* c);
     void closeChildHoles() const;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
 };
 
 template <class T>
