@@ -306,7 +306,11 @@ struct PhysicsWorld::Impl {
 
     std::vector<Event> exitEvents, enterEvents;
     std::vector<std::unique_ptr<ColliderSlot>> freeing;  // emptied every step, its storage kept
-    void contacts();
+    // After each step, in this order: the pairs found and compared with the last step's, the
+    // hooks delivered, the slots removed before the step let go of.
+    void findContacts();
+    void deliverContacts();
+    void endContacts();
 
     // ------------------------------------------------------------------ the capsule mover
 
