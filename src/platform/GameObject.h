@@ -86,6 +86,17 @@ public:
     // Changes whenever the world placement (position, rotation or scale) may have changed:
     // equal numbers mean the placement read then and now is the same.
     uint64_t placementVersion() const { return placement().version; }
+    // While one of these lives, no local value anywhere changes (the physics world's sync reads
+    // thousands of placements between the game's hooks): each object's placement is checked
+    // against its local values once, and further reads take it as it is, so a read no longer
+    // walks the parent chain again for every collider below the same parents.
+    class PlacementFreeze {
+    public:
+        PlacementFreeze();
+        ~PlacementFreeze();
+        PlacementFreeze(const PlacementFreeze&) = delete;
+        PlacementFreeze& operator=(const PlacementFreeze&) = delete;
+    };
 
     // Components.
     const ComponentList& components() const { return components_; }
@@ -153,6 +164,7 @@ private:
         Quat localRotation;
         uint64_t parentVersion = 0;      // the parent's version it was composed from
         uint64_t version = 0;            // bumped at every recomposition
+        uint64_t checkedIn = 0;          // the freeze in which it was last checked (0: none)
         bool valid = false;              // false: recompose at the next read (new or reparented)
         Vec3 position, lossyScale;
         Quat rotation;
