@@ -58,6 +58,14 @@ FreeBlock* Refill(std::size_t c) {
 
 }  // namespace
 
+bool SmallBlocksPooled() {
+#ifdef BL_SMALL_BLOCKS_PLAIN
+    return false;
+#else
+    return true;
+#endif
+}
+
 void* AllocSmallBlock(std::size_t n) {
     const std::size_t c = ClassOf(n);
 #ifdef BL_SMALL_BLOCKS_PLAIN

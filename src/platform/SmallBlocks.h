@@ -13,6 +13,8 @@ namespace bl {
 
 void* AllocSmallBlock(std::size_t n);
 void FreeSmallBlock(void* p, std::size_t n) noexcept;
+// False under the address sanitizer, where every block is a heap allocation of its own.
+bool SmallBlocksPooled();
 
 // Class-level allocation through the small blocks: `BL_SMALL_BLOCKS` in a class body gives it
 // (and every class derived from it; a virtual destructor hands over the real size) these
