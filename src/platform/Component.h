@@ -7,6 +7,7 @@
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Routine.h"
+#include "platform/SmallBlocks.h"
 #include "platform/TypeInfo.h"
 
 namespace bl {
@@ -28,6 +29,7 @@ class Component : public EngineObject {
 public:
     Component() = default;
     ~Component() override = default;
+    BL_SMALL_BLOCKS
 
     virtual const TypeInfo& type() const = 0;
     static const TypeInfo& StaticType();

@@ -264,9 +264,25 @@ private:
     std::vector<GameObject*> all_;    // creation order; nulls are compacted at the end of the frame
     std::vector<Component*> comps_;   // creation order; nulls are compacted at the end of the frame
     bool needsCompact_ = false;
-    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;   // creation order
-    std::unordered_map<std::string, std::vector<GameObject*>> byName_;  // creation order
+    using LookupMap = std::unordered_map<std::string, std::vector<GameObject*>>;
+    LookupMap byTag_;   // creation order
+    LookupMap byName_;  // creation order
+    // The entries last reached by tag and by name: a burst of objects of one name and tag
+    // finds its lists by comparing the text rather than hashing it. Cleared whenever entries
+    // are erased.
+    mutable LookupMap::value_type* lastTag_ = nullptr;
+    mutable LookupMap::value_type* lastName_ = nullptr;
+    std::vector<GameObject*>& tagList(const std::string& tag);
+    std::vector<GameObject*>& nameList(const std::string& name);
     std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;  // creation order, base types too
+    // The lists of the types last indexed, by a few bits of the type's address: a burst of
+    // components of a few types reaches its lists without hashing (entries are never erased).
+    struct TypeListCache {
+        const TypeInfo* type = nullptr;
+        std::vector<Component*>* list = nullptr;
+    };
+    TypeListCache typeLists_[16];
+    std::vector<Component*>& typeList(const TypeInfo* t);
     // Components whose type overrides the frame, late-frame and physics-step hooks (creation order).
     std::vector<Component*> frameHooks_, lateHooks_, physicsHooks_;
     void indexComponent(Component* c);

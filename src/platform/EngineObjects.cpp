@@ -3,6 +3,8 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <unordered_set>
 
 #include "platform/SceneLoader.h"
@@ -43,11 +45,27 @@ Component* Engine::AddComponent(GameObject* o, const TypeInfo& t) {
 }
 
 void Engine::indexComponent(Component* c) {
-    for (const TypeInfo* t = &c->type(); t; t = t->base) byType_[t].push_back(c);
+    for (const TypeInfo* t = &c->type(); t; t = t->base) typeList(t).push_back(c);
     const unsigned h = c->type().hooks;
     if (h & TypeInfo::kFrameHook) frameHooks_.push_back(c);
     if (h & TypeInfo::kLateFrameHook) lateHooks_.push_back(c);
     if (h & TypeInfo::kPhysicsStepHook) physicsHooks_.push_back(c);
+}
+
+std::vector<GameObject*>& Engine::tagList(const std::string& tag) {
+    if (!lastTag_ || lastTag_->first != tag) lastTag_ = &*byTag_.try_emplace(tag).first;
+    return lastTag_->second;
+}
+
+std::vector<GameObject*>& Engine::nameList(const std::string& name) {
+    if (!lastName_ || lastName_->first != name) lastName_ = &*byName_.try_emplace(name).first;
+    return lastName_->second;
+}
+
+std::vector<Component*>& Engine::typeList(const TypeInfo* t) {
+    TypeListCache& e = typeLists_[(reinterpret_cast<uintptr_t>(t) >> 4) % std::size(typeLists_)];
+    if (e.type != t) e = {t, &byType_[t]};
+    return *e.list;
 }
 
 const std::vector<Component*>& Engine::componentsOfType(const TypeInfo& t) const {
@@ -62,8 +80,8 @@ void Engine::registerTree(GameObject* o) {
     o->live_ = true;
     if (o->serial_ == 0) o->serial_ = nextSerial();
     all_.push_back(o);
-    byTag_[o->tag_].push_back(o);
-    byName_[o->name_].push_back(o);
+    tagList(o->tag_).push_back(o);
+    nameList(o->name_).push_back(o);
     for (auto& c : o->components_) {
         comps_.push_back(c.get());
         indexComponent(c.get());
@@ -256,18 +274,18 @@ void Engine::onComponentEnabled(Component* c, bool on) {
 }
 
 void Engine::onTagChanged(GameObject* o, const std::string& oldTag) {
-    auto& from = byTag_[oldTag];
+    auto& from = tagList(oldTag);
     from.erase(std::remove(from.begin(), from.end(), o), from.end());
-    auto& to = byTag_[o->tag_];
+    auto& to = tagList(o->tag_);
     auto it = std::lower_bound(to.begin(), to.end(), o,
                                [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
     to.insert(it, o);
 }
 
 void Engine::onNameChanged(GameObject* o, const std::string& oldName) {
-    auto& from = byName_[oldName];
+    auto& from = nameList(oldName);
     from.erase(std::remove(from.begin(), from.end(), o), from.end());
-    auto& to = byName_[o->name_];
+    auto& to = nameList(o->name_);
     auto it = std::lower_bound(to.begin(), to.end(), o,
                                [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
     to.insert(it, o);
@@ -341,8 +359,8 @@ void Engine::destroyNow(GameObject* o) {
         dyingObjs_.insert(x);
         // Taken out of the tag and name lists at compaction, in one pass per list; lookups skip
         // it until then (it is no longer alive), so the order of the rest never changes.
-        staleLookups_.push_back(&byTag_[x->tag_]);
-        staleLookups_.push_back(&byName_[x->name_]);
+        staleLookups_.push_back(&tagList(x->tag_));
+        staleLookups_.push_back(&nameList(x->name_));
     }
     std::unique_ptr<GameObject> up = o->parent_ ? o->parent_->takeChild(o) : detachRoot(o);
     // Expire every reference now; memory goes once the lists are compacted.
@@ -382,6 +400,7 @@ void Engine::compact() {
         for (auto* list : {&frameHooks_, &lateHooks_, &physicsHooks_})
             list->erase(std::remove_if(list->begin(), list->end(), dying), list->end());
     }
+    lastTag_ = lastName_ = nullptr;  // entries may go below
     for (auto it = byTag_.begin(); it != byTag_.end();) it = it->second.empty() ? byTag_.erase(it) : std::next(it);
     for (auto it = byName_.begin(); it != byName_.end();) it = it->second.empty() ? byName_.erase(it) : std::next(it);
     dropFinishedRoutines();

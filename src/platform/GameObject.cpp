@@ -133,8 +133,24 @@ bool SameBits(const T& a, const T& b) {
 }
 }  // namespace
 
+namespace {
+// The freeze in force (0: none) and the number of the last one; freezes may nest.
+thread_local uint64_t t_freeze = 0, t_freezes = 0;
+thread_local int t_freezeDepth = 0;
+}  // namespace
+
+GameObject::PlacementFreeze::PlacementFreeze() {
+    if (t_freezeDepth++ == 0) t_freeze = ++t_freezes;
+}
+
+GameObject::PlacementFreeze::~PlacementFreeze() {
+    if (--t_freezeDepth == 0) t_freeze = 0;
+}
+
 const GameObject::Placement& GameObject::placement() const {
     Placement& c = placement_;
+    if (t_freeze != 0 && c.checkedIn == t_freeze && c.valid) return c;  // checked in this freeze
+    c.checkedIn = t_freeze;
     const Placement* up = parent_ ? &parent_->placement() : nullptr;
     const uint64_t upVersion = up ? up->version : 0;
     if (c.valid && c.parentVersion == upVersion && SameBits(c.localPosition, localPosition) &&

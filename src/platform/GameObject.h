@@ -9,15 +9,21 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/SmallBlocks.h"
 
 namespace bl {
 
 class Engine;
 
+// The components of one object, in the order they were added; its storage comes from the
+// small blocks, as the object's own does.
+using ComponentList = std::vector<std::unique_ptr<Component>, SmallBlockAllocator<std::unique_ptr<Component>>>;
+
 class GameObject : public EngineObject {
 public:
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
+    BL_SMALL_BLOCKS
 
     // Identity.
     const std::string& name() const { return name_; }
@@ -80,9 +86,20 @@ public:
     // Changes whenever the world placement (position, rotation or scale) may have changed:
     // equal numbers mean the placement read then and now is the same.
     uint64_t placementVersion() const { return placement().version; }
+    // While one of these lives, no local value anywhere changes (the physics world's sync reads
+    // thousands of placements between the game's hooks): each object's placement is checked
+    // against its local values once, and further reads take it as it is, so a read no longer
+    // walks the parent chain again for every collider below the same parents.
+    class PlacementFreeze {
+    public:
+        PlacementFreeze();
+        ~PlacementFreeze();
+        PlacementFreeze(const PlacementFreeze&) = delete;
+        PlacementFreeze& operator=(const PlacementFreeze&) = delete;
+    };
 
     // Components.
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
     Component* AddComponent(const TypeInfo& t);
     template <class T>
     T* AddComponent() {
@@ -147,6 +164,7 @@ private:
         Quat localRotation;
         uint64_t parentVersion = 0;      // the parent's version it was composed from
         uint64_t version = 0;            // bumped at every recomposition
+        uint64_t checkedIn = 0;          // the freeze in which it was last checked (0: none)
         bool valid = false;              // false: recompose at the next read (new or reparented)
         Vec3 position, lossyScale;
         Quat rotation;
@@ -172,7 +190,7 @@ private:
     void addChild(std::unique_ptr<GameObject> c);
     std::unique_ptr<GameObject> takeChild(GameObject* c);
     void closeChildHoles() const;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
 };
 
 template <class T>

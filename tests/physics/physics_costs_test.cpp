@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "heap_count_fixture.h"
 #include "physics_fixture.h"
+#include "platform/SmallBlocks.h"
 #include "platform/physics/CapsuleCollider.h"
 
 namespace bl::test {
@@ -238,6 +240,54 @@ TEST(PhysicsCosts, ASlotUsedAgainStartsAsNew) {
     s.run(60);
     EXPECT_EQ(gateHooks->enters + wallHooks->enters, 0);
     EXPECT_NEAR(cube->position().y, 0.5f, 0.05f);
+}
+
+}  // namespace
+}  // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+// A burst of cubes (object, box, body, impulse) taken into the simulation costs fewer heap
+// blocks per cube than a bare Bullet body does (its body, broadphase entry and tree nodes):
+// objects, components, their lists, the world's slots and the Bullet body come from the
+// small blocks, a chunk at a time. Removal leaves nothing behind that a second burst grows.
+TEST(PhysicsCosts, ABurstOfCubesTakesFewHeapBlocks) {
+    if (!SmallBlocksPooled()) GTEST_SKIP() << "every block is its own heap allocation under the address sanitizer";
+    PhysicsScene s;
+    s.ground();
+    PhysicsWorld& w = s.world();
+    constexpr int kCubes = 300;
+    auto burst = [&] {
+        std::vector<GameObject*> cubes;
+        for (int i = 0; i < kCubes; ++i) {
+            GameObject* c = s.cube("Cube", {static_cast<float>(i % 10) * 1.5f, 1.0f + static_cast<float>(i / 10) * 1.5f, 0});
+            c->GetComponent<RigidBody>()->AddImpulse({0, 1, 0});
+            cubes.push_back(c);
+        }
+        w.Raycast({0, -100, 0}, {0, -1, 0}, 0.001f);  // takes them in
+        return cubes;
+    };
+    long first = 0, second = 0;
+    std::vector<GameObject*> cubes;
+    cubes.reserve(kCubes);
+    {
+        HeapCount count;
+        for (GameObject* c : burst()) cubes.push_back(c);
+        first = count.count();
+    }
+    EXPECT_EQ(w.bodyCount(), static_cast<size_t>(kCubes));
+    for (GameObject* c : cubes) s.eng.Destroy(c);
+    cubes.clear();
+    s.eng.Frame(0.0f);
+    w.FixedStep(s.eng, 0.02f);
+    {
+        HeapCount count;
+        for (GameObject* c : burst()) cubes.push_back(c);
+        second = count.count();
+    }
+    EXPECT_LT(static_cast<double>(first) / kCubes, 4.0);
+    EXPECT_LE(second, first);
 }
 
 }  // namespace

@@ -289,6 +289,36 @@ TEST_F(EngineTest, KeptPlacementFollowsEveryWriteUpTheChainWithTheSameBits) {
     c->localPosition.x = -0.0f;
     EXPECT_TRUE(std::signbit(c->position().x));
 }
+
+// A freeze (the physics sync's pass over its colliders) checks each placement once; reads in
+// it give the bits of reads outside it, and once it ends, nested or not, every write is seen
+// again.
+TEST_F(EngineTest, AFrozenPlacementReadsTheSameAndWritesAfterTheFreezeAreSeen) {
+    GameObject* a = eng.CreateObject("a");
+    GameObject* b = eng.CreateObject("b", a);
+    a->localPosition = {1, 2, 3};
+    a->localRotation = Euler(0, 40, 0);
+    b->localPosition = {0, 0, 5};
+    b->localScale = {2, 1, 1};
+    a->position();  // kept before the freeze; the child composes in it
+    {
+        GameObject::PlacementFreeze outer;
+        ExpectSameBits(b, "read in a freeze");
+        {
+            GameObject::PlacementFreeze inner;
+            ExpectSameBits(b, "read in a nested freeze");
+        }
+        ExpectSameBits(a, "after the nested freeze");
+    }
+    a->localPosition.x = 10;
+    {
+        GameObject::PlacementFreeze again;
+        ExpectSameBits(b, "the parent moved before a later freeze");
+    }
+    b->localScale.y = 3;
+    a->localRotation = Euler(0, 0, 90);
+    ExpectSameBits(b, "both moved after the later freeze");
+}
 }  // namespace
 }  // namespace bl::test
 

@@ -1,6 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/Engine.h"
@@ -94,7 +95,36 @@ void PhysicsWorld::FixedStep(Engine& e, float dt) {
     w.world.stepSimulation(dt, 0);
     ++w.steps;
     w.writeBack();
-    w.contacts();
+    w.findContacts();
+    w.deliverContacts();
+    w.endContacts();
+}
+
+void PhysicsWorld::FixedStepTimed(Engine& e, float dt, StepTimes& times) {
+    using Clock = std::chrono::steady_clock;
+    auto ns = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::nano>(b - a).count(); };
+    if (!impl_->engine) bind(e);
+    Impl& w = *impl_;
+    const auto t0 = Clock::now();
+    w.sync();
+    const auto t1 = Clock::now();
+    w.world.stepSimulation(dt, 0);
+    ++w.steps;
+    const auto t2 = Clock::now();
+    w.writeBack();
+    const auto t3 = Clock::now();
+    w.findContacts();
+    const auto t4 = Clock::now();
+    w.deliverContacts();
+    const auto t5 = Clock::now();
+    w.endContacts();
+    const auto t6 = Clock::now();
+    ++times.steps;
+    times.sync += ns(t0, t1);
+    times.bullet += ns(t1, t2);
+    times.writeBack += ns(t2, t3);
+    times.contacts += ns(t3, t4) + ns(t5, t6);
+    times.hooks += ns(t4, t5);
 }
 
 Vec3 PhysicsWorld::gravity() const { return impl_->gravityVec; }
@@ -173,14 +203,16 @@ void PhysicsWorld::addBody(RigidBody& r) {
     btRigidBody::btRigidBodyConstructionInfo ci(b->kinematic ? 0.0f : b->mass, nullptr, &w.placeholder, inertia);
     ci.m_friction = 0.6f;
     ci.m_restitution = 0.0f;
-    b->body = std::make_unique<btRigidBody>(ci);
+    b->body = MakeBulletBody(ci);
     b->body->setUserPointer(b.get());
     b->body->setUserIndex(kBodyObj);
-    btTransform t = bt(o->position(), o->rotation());
+    const Vec3 p = o->position();
+    const Quat q = o->rotation();
+    btTransform t = bt(p, q);
     b->body->setWorldTransform(t);
     b->body->setInterpolationWorldTransform(t);
-    b->writtenPos = o->position();
-    b->writtenRot = o->rotation();
+    b->writtenPos = p;
+    b->writtenRot = q;
     r.slot_ = b.get();
     r.world_ = this;
     w.markShape(*b);

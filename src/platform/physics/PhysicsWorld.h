@@ -60,6 +60,20 @@ public:
     void FixedStep(Engine& e, float dt) override;
     int order() const override { return -100; }
 
+    // Where a fixed step's time goes, added up over steps (nanoseconds): the engine's own sync
+    // before Bullet's step (changes and moved objects read into Bullet), Bullet's step, the
+    // write-back of bodies to their objects, the contact bookkeeping (pairs found and compared,
+    // removed slots let go of), and the delivery of the hooks (the game's hooks and the loop
+    // that calls them).
+    struct StepTimes {
+        uint64_t steps = 0;
+        double sync = 0, bullet = 0, writeBack = 0, contacts = 0, hooks = 0;
+        double engineSync() const { return sync + writeBack + contacts; }
+    };
+    // The same step as FixedStep with a clock read between its parts, for benchmarks (a
+    // benchmark's own world overrides FixedStep with it; the game's step reads no clock).
+    void FixedStepTimed(Engine& e, float dt, StepTimes& times);
+
     // ---- Queries (solid colliders only; trigger volumes are never hit) ----
     // The nearest solid collider on a layer of `layerMask` along the ray within maxDistance.
     // A ray that starts inside a collider does not hit that collider.

@@ -16,8 +16,15 @@ namespace {
 
 float dampingFor(float drag, float dt) {
     if (drag <= 0 || dt <= 0) return 0.0f;
+    // Bodies mostly share a few drag values: the last one is remembered (a burst of equal
+    // bodies takes one power each, not two per body).
+    static thread_local float lastDrag = -1, lastDt = -1, lastDamping = 0;
+    if (drag == lastDrag && dt == lastDt) return lastDamping;
     float keep = std::pow(1.0f + drag * dt, -1.0f / dt);
-    return Clamp(1.0f - keep, 0.0f, 1.0f);
+    lastDrag = drag;
+    lastDt = dt;
+    lastDamping = Clamp(1.0f - keep, 0.0f, 1.0f);
+    return lastDamping;
 }
 
 // The component as a T when its registered type is T or derives from it. Bodies and colliders
@@ -66,7 +73,7 @@ void PhysicsWorld::Impl::detach(ColliderSlot& s) {
     }
     if (s.body) {
         BodySlot* b = s.body;
-        auto rm = [&s](std::vector<ColliderSlot*>& v) { v.erase(std::remove(v.begin(), v.end(), &s), v.end()); };
+        auto rm = [&s](SlotList& v) { v.erase(std::remove(v.begin(), v.end(), &s), v.end()); };
         if (s.rep == ColliderSlot::Rep::InBody) {
             rm(b->solids);
             markShape(*b);
@@ -161,7 +168,7 @@ void PhysicsWorld::Impl::recycle(std::unique_ptr<BodySlot> b) {
     if (b->inWorld) world.removeRigidBody(b->body.get());  // a removed slot is out; be sure
     if (spareBodies.size() >= kSpareSlots) return;
     // Its lists keep their storage, emptied.
-    std::vector<ColliderSlot*> solids = std::move(b->solids), riders = std::move(b->riders);
+    SlotList solids = std::move(b->solids), riders = std::move(b->riders);
     solids.clear();
     riders.clear();
     *b = BodySlot{};
@@ -288,19 +295,27 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     btTransform t = bt(objPos + objRot * b.comOffset, objRot);
     rb->setWorldTransform(t);
     rb->setInterpolationWorldTransform(t);
+    // The mass and the sleep setting are read before the body goes in, so that the settings
+    // below need not set them a second time (a kinematic switch still goes through them).
+    const bool settled = b.rb->isKinematic == b.kinematic;
+    if (settled) {
+        b.mass = std::max(b.rb->mass, 1e-4f);
+        b.neverSleep = b.rb->neverSleep;
+    }
     inertiaAndMass(b);
     applyFlags(b);
     rb->setLinearVelocity(lin);
     rb->setAngularVelocity(ang);
     world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     b.inWorld = true;
-    applySettings(b, true);
+    applySettings(b, true, settled);
     b.writtenPos = objPos;
     b.writtenRot = objRot;
 }
 
-// Reads the body's public fields; `force` applies them all.
-void PhysicsWorld::Impl::applySettings(BodySlot& b, bool force) {
+// Reads the body's public fields; `force` applies them all (but the mass and the sleep
+// setting when `massAndFlagsSet`: the caller has just applied them).
+void PhysicsWorld::Impl::applySettings(BodySlot& b, bool force, bool massAndFlagsSet) {
     RigidBody& r = *b.rb;
     btRigidBody* rb = b.body.get();
     float m = std::max(r.mass, 1e-4f);
@@ -322,7 +337,7 @@ void PhysicsWorld::Impl::applySettings(BodySlot& b, bool force) {
         if (b.inWorld) world.refreshBroadphaseProxy(rb);
         force = true;
     }
-    if (force || m != b.mass) {
+    if ((force && !massAndFlagsSet) || m != b.mass) {
         b.mass = m;
         inertiaAndMass(b);
     }
@@ -342,7 +357,7 @@ void PhysicsWorld::Impl::applySettings(BodySlot& b, bool force) {
             rb->setGravity(btVector3(0, 0, 0));
         }
     }
-    if (force || r.neverSleep != b.neverSleep) {
+    if ((force && !massAndFlagsSet) || r.neverSleep != b.neverSleep) {
         b.neverSleep = r.neverSleep;
         applyFlags(b);
     }

@@ -139,9 +139,10 @@ void PhysicsWorld::Impl::deliver(GameObject* to, ColliderSlot& self, ColliderSlo
     }
 }
 
-void PhysicsWorld::Impl::contacts() {
-    std::vector<std::unique_ptr<ColliderSlot>>& toFree = freeing;
-    toFree.swap(deadColliders);
+// The pairs touching now against the last step's: the exits and enters to deliver.
+void PhysicsWorld::Impl::findContacts() {
+    // The slots removed before this step are kept alive through the delivery.
+    freeing.swap(deadColliders);
     collect();
     // Kept between steps: a step with the usual contacts reuses their storage.
     std::vector<Event>& exits = exitEvents;
@@ -163,6 +164,11 @@ void PhysicsWorld::Impl::contacts() {
         }
     }
     previous.swap(current);
+}
+
+void PhysicsWorld::Impl::deliverContacts() {
+    const std::vector<Event>& exits = exitEvents;
+    const std::vector<Event>& enters = enterEvents;
     delivering = true;
     for (const auto* list : {&exits, &enters})
         for (const Event& e : *list) {
@@ -174,10 +180,13 @@ void PhysicsWorld::Impl::contacts() {
             deliver(b.obj, b, a, e.kind, e.pair, false);
         }
     delivering = false;
+}
+
+void PhysicsWorld::Impl::endContacts() {
     deadBodies.clear();
     // The slots removed before this step, kept alive through the delivery.
-    for (auto& s : toFree) recycle(std::move(s));
-    toFree.clear();
+    for (auto& s : freeing) recycle(std::move(s));
+    freeing.clear();
 }
 
 }  // namespace bl

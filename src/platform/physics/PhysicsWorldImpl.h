@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/SmallBlocks.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -48,6 +49,7 @@ struct MeshEntry {
 
 // A registered collider.
 struct ColliderSlot {
+    BL_SMALL_BLOCKS
     Collider* c = nullptr;
     GameObject* obj = nullptr;
     uint32_t id = 0;
@@ -73,15 +75,33 @@ struct ColliderSlot {
     bool isStatic() const { return !mover && !moving && !body; }
 };
 
+// A body's lists of colliders, short and per body: their storage comes from the small blocks.
+using SlotList = std::vector<ColliderSlot*, SmallBlockAllocator<ColliderSlot*>>;
+
+// A Bullet body built in a small block rather than a heap block of its own.
+struct BulletBodyDelete {
+    void operator()(btRigidBody* rb) const noexcept {
+        rb->~btRigidBody();
+        FreeSmallBlock(rb, sizeof(btRigidBody));
+    }
+};
+using BulletBody = std::unique_ptr<btRigidBody, BulletBodyDelete>;
+inline BulletBody MakeBulletBody(const btRigidBody::btRigidBodyConstructionInfo& ci) {
+    static_assert(alignof(btRigidBody) <= 16, "small blocks have the heap's alignment");
+    void* at = AllocSmallBlock(sizeof(btRigidBody));
+    return BulletBody(::new (at) btRigidBody(ci));
+}
+
 struct BodySlot {
+    BL_SMALL_BLOCKS
     RigidBody* rb = nullptr;
     GameObject* obj = nullptr;
     uint32_t id = 0;
     bool dead = false;
-    std::unique_ptr<btRigidBody> body;
+    BulletBody body;
     std::shared_ptr<btCollisionShape> compound;     // when several solids (the world's placeholder when none)
-    std::vector<ColliderSlot*> solids;              // compound child order
-    std::vector<ColliderSlot*> riders;              // triggers moving with it
+    SlotList solids;                                // compound child order
+    SlotList riders;                                // triggers moving with it
     Vec3 comOffset;  // centre of mass from the object's origin, in the object's axes (world size)
     bool inWorld = false;
     bool shapeDirty = false;   // waiting in the world's build queue
@@ -259,7 +279,7 @@ struct PhysicsWorld::Impl {
     void inertiaAndMass(BodySlot& b);
     void applyFlags(BodySlot& b);
     void rebuildBody(BodySlot& b);
-    void applySettings(BodySlot& b, bool force);
+    void applySettings(BodySlot& b, bool force, bool massAndFlagsSet = false);
     void tryJoint(JointSlot& js);
 
     // ------------------------------------------------------------------ the pending work (sync)
@@ -286,7 +306,11 @@ struct PhysicsWorld::Impl {
 
     std::vector<Event> exitEvents, enterEvents;
     std::vector<std::unique_ptr<ColliderSlot>> freeing;  // emptied every step, its storage kept
-    void contacts();
+    // After each step, in this order: the pairs found and compared with the last step's, the
+    // hooks delivered, the slots removed before the step let go of.
+    void findContacts();
+    void deliverContacts();
+    void endContacts();
 
     // ------------------------------------------------------------------ the capsule mover
 

@@ -113,6 +113,8 @@ void PhysicsWorld::Impl::flush() {
 
 // Per step: what changed on the components and objects since the last step.
 void PhysicsWorld::Impl::sync() {
+    // Nothing below writes an object's local values, so each placement is checked once.
+    GameObject::PlacementFreeze freeze;
     compactSlots();
     sharedResizedCount = 0;
     for (auto& sp : colliders) {
@@ -153,8 +155,11 @@ void PhysicsWorld::Impl::sync() {
                                         btCollisionObject::CF_KINEMATIC_OBJECT);
                 s.co->forceActivationState(DISABLE_DEACTIVATION);
                 world.refreshBroadphaseProxy(s.co.get());
+                world.updateSingleAabb(s.co.get());
             }
-            world.updateSingleAabb(s.co.get());
+            // A moving collider never sleeps, so the step's own pass over active objects puts
+            // its bounds in the broadphase (and finds its new pairs) as it does for bodies;
+            // doing it here as well would do that work twice.
         }
     }
     flush();
