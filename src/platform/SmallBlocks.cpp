@@ -16,13 +16,14 @@ namespace bl {
 namespace {
 
 // Size classes of 64 bytes up to 2 KiB; larger requests go to the heap each time.
-constexpr std::size_t kClass = 64, kClasses = 32;
-// A chunk holds at least this many bytes of blocks (and at least four blocks).
-constexpr std::size_t kChunkBytes = 16 * 1024;
+constexpr std::size_t kClass = 64;
 
 std::size_t ClassOf(std::size_t n) { return (n + kClass - 1) / kClass; }  // 1-based; 0 for n == 0
 
 #ifndef BL_SMALL_BLOCKS_PLAIN
+constexpr std::size_t kClasses = 32;
+// A chunk holds at least this many bytes of blocks (and at least four blocks).
+constexpr std::size_t kChunkBytes = 16 * 1024;
 struct FreeBlock {
     FreeBlock* next;
 };
