@@ -291,19 +291,11 @@ void Engine::onNameChanged(GameObject* o, const std::string& oldName) {
     to.insert(it, o);
 }
 
-void Engine::addRoot(std::unique_ptr<GameObject> o) {
-    o->siblingIndex_ = roots_.size();
-    roots_.push_back(std::move(o));
-}
+void Engine::addRoot(std::unique_ptr<GameObject> o) { GameObject::PutLast(roots_, std::move(o)); }
 
 std::unique_ptr<GameObject> Engine::detachRoot(GameObject* o) {
-    size_t i = o->siblingIndex_;
-    if (i >= roots_.size() || roots_[i].get() != o) {
-        auto it = std::find_if(roots_.begin(), roots_.end(), [o](auto& u) { return u.get() == o; });
-        if (it == roots_.end()) return nullptr;
-        i = static_cast<size_t>(it - roots_.begin());
-    }
-    auto up = std::move(roots_[i]);
+    auto up = GameObject::TakeOut(roots_, o);
+    if (!up) return nullptr;
     ++rootHoles_;
     needsCompact_ = true;
     return up;
@@ -314,14 +306,7 @@ std::unique_ptr<GameObject> Engine::detachRoot(GameObject* o) {
 // child may be on its way out too.
 void Engine::closeHierarchyHoles() {
     if (rootHoles_ > 0) {
-        size_t w = 0;
-        for (size_t r = 0; r < roots_.size(); ++r) {
-            if (!roots_[r]) continue;
-            if (w != r) roots_[w] = std::move(roots_[r]);
-            roots_[w]->siblingIndex_ = w;
-            ++w;
-        }
-        roots_.resize(w);
+        GameObject::CloseHoles(roots_);
         rootHoles_ = 0;
     }
     for (GameObject* p : holeyParents_)

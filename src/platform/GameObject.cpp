@@ -51,33 +51,43 @@ GameObject* GameObject::FindChild(const std::string& n) const {
     return nullptr;
 }
 
-void GameObject::addChild(std::unique_ptr<GameObject> c) {
-    c->siblingIndex_ = children_.size();
-    children_.push_back(std::move(c));
+void GameObject::PutLast(Siblings& list, std::unique_ptr<GameObject> o) {
+    o->siblingIndex_ = list.size();
+    list.push_back(std::move(o));
 }
 
-std::unique_ptr<GameObject> GameObject::takeChild(GameObject* c) {
-    size_t i = c->siblingIndex_;
-    if (i >= children_.size() || children_[i].get() != c) {
+std::unique_ptr<GameObject> GameObject::TakeOut(Siblings& list, GameObject* o) {
+    size_t i = o->siblingIndex_;
+    if (i >= list.size() || list[i].get() != o) {
         // Not where it was put (a list filled without the index): look for it.
-        auto it = std::find_if(children_.begin(), children_.end(), [c](auto& u) { return u.get() == c; });
-        if (it == children_.end()) return nullptr;
-        i = static_cast<size_t>(it - children_.begin());
+        auto it = std::find_if(list.begin(), list.end(), [o](auto& u) { return u.get() == o; });
+        if (it == list.end()) return nullptr;
+        i = static_cast<size_t>(it - list.begin());
     }
-    std::unique_ptr<GameObject> up = std::move(children_[i]);
-    if (childHoles_++ == 0 && live_) engine_->holeyParents_.push_back(this);
+    return std::move(list[i]);
+}
+
+void GameObject::CloseHoles(Siblings& list) {
+    size_t w = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+        if (!list[r]) continue;
+        if (w != r) list[w] = std::move(list[r]);
+        list[w]->siblingIndex_ = w;
+        ++w;
+    }
+    list.resize(w);
+}
+
+void GameObject::addChild(std::unique_ptr<GameObject> c) { PutLast(children_, std::move(c)); }
+
+std::unique_ptr<GameObject> GameObject::takeChild(GameObject* c) {
+    std::unique_ptr<GameObject> up = TakeOut(children_, c);
+    if (up && childHoles_++ == 0 && live_) engine_->holeyParents_.push_back(this);
     return up;
 }
 
 void GameObject::closeChildHoles() const {
-    size_t w = 0;
-    for (size_t r = 0; r < children_.size(); ++r) {
-        if (!children_[r]) continue;
-        if (w != r) children_[w] = std::move(children_[r]);
-        children_[w]->siblingIndex_ = w;
-        ++w;
-    }
-    children_.resize(w);
+    CloseHoles(children_);
     childHoles_ = 0;
 }
 

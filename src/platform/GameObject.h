@@ -190,6 +190,12 @@ private:
     void addChild(std::unique_ptr<GameObject> c);
     std::unique_ptr<GameObject> takeChild(GameObject* c);
     void closeChildHoles() const;
+    // The sibling lists' own steps, shared by the child lists and the engine's roots: append
+    // with the index, take out leaving a hole (null when not in the list), close the holes.
+    using Siblings = std::vector<std::unique_ptr<GameObject>>;
+    static void PutLast(Siblings& list, std::unique_ptr<GameObject> o);
+    static std::unique_ptr<GameObject> TakeOut(Siblings& list, GameObject* o);
+    static void CloseHoles(Siblings& list);
     ComponentList components_;
 };
 

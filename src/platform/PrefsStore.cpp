@@ -194,7 +194,8 @@ bool ReadInt(const nlohmann::json& v, int& out) {
     return false;
 }
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+template <class T>
+bool SameBits(T a, T b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
 
@@ -241,6 +242,28 @@ void TopUp(std::vector<typename M::node_type>& spares, size_t count, size_t keyR
         spares.push_back(std::move(n));
     }
 }
+
+// Sets `key` in `own`, taking it out of `other` (a key holds one kind of value); entries come
+// from and go to the spares. True when the store changed.
+template <class Own, class Other>
+bool SetKeeping(Own& own, std::vector<typename Own::node_type>& ownSpares, Other& other,
+                std::vector<typename Other::node_type>& otherSpares, const std::string& key,
+                typename Own::mapped_type value) {
+    bool changed = false;
+    if (auto o = other.find(key); o != other.end()) {
+        EraseKeeping(other, o, otherSpares);
+        changed = true;
+    }
+    auto it = own.lower_bound(key);
+    if (it == own.end() || it->first != key) {
+        InsertNew(own, it, ownSpares, key, value);
+        changed = true;
+    } else if (!SameBits(it->second, value)) {
+        it->second = value;
+        changed = true;
+    }
+    return changed;
+}
 }  // namespace
 
 void PrefsStore::Spares::fill(size_t count, size_t keyRoom) {
@@ -249,33 +272,11 @@ void PrefsStore::Spares::fill(size_t count, size_t keyRoom) {
 }
 
 void PrefsStore::SetInt(const std::string& key, int value) {
-    if (auto f = floats_.find(key); f != floats_.end()) {
-        EraseKeeping(floats_, f, spares_.floats);
-        dirty_ = true;
-    }
-    auto it = ints_.lower_bound(key);
-    if (it == ints_.end() || it->first != key) {
-        InsertNew(ints_, it, spares_.ints, key, value);
-        dirty_ = true;
-    } else if (it->second != value) {
-        it->second = value;
-        dirty_ = true;
-    }
+    if (SetKeeping(ints_, spares_.ints, floats_, spares_.floats, key, value)) dirty_ = true;
 }
 
 void PrefsStore::SetFloat(const std::string& key, float value) {
-    if (auto i = ints_.find(key); i != ints_.end()) {
-        EraseKeeping(ints_, i, spares_.ints);
-        dirty_ = true;
-    }
-    auto it = floats_.lower_bound(key);
-    if (it == floats_.end() || it->first != key) {
-        InsertNew(floats_, it, spares_.floats, key, value);
-        dirty_ = true;
-    } else if (!SameBits(it->second, value)) {
-        it->second = value;
-        dirty_ = true;
-    }
+    if (SetKeeping(floats_, spares_.floats, ints_, spares_.ints, key, value)) dirty_ = true;
 }
 
 bool PrefsStore::HasKey(const std::string& key) const {
