@@ -932,13 +932,15 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
         if (!ensureShadowTarget(still_, options.shadowMapSize * 2) || !ensureShadowTarget(moving_, options.shadowMapSize))
             options.shadows = false;
     }
-    float groundY = 1e30f;
-    for (auto& [k, cell] : cells_) groundY = std::min(groundY, cell.bmin.y);
+    // The lowest batch bound, and the ground the cut-aways never touch: where the flat receivers
+    // (roads, sidewalks) lie. The lowest bound is no measure of that: the town's hills reach
+    // below the roads.
+    float groundY = 1e30f, flatGround = 1e30f;
+    for (auto& [k, cell] : cells_) {
+        groundY = std::min(groundY, cell.bmin.y);
+        flatGround = std::min(flatGround, cell.flatBottom);
+    }
     if (groundY > 1e29f) groundY = camPos.y - 20;
-    // The ground the cut-aways never touch: where the flat receivers (roads, sidewalks) lie. The
-    // lowest batch bound is no measure of it: the town's hills reach below the roads.
-    float flatGround = 1e30f;
-    for (auto& [k, cell] : cells_) flatGround = std::min(flatGround, cell.flatBottom);
     if (flatGround > 1e29f) flatGround = groundY;
     if (options.shadows) {
         if (stats_.rebuiltBatches > 0) stillStale_ = true;

@@ -1,6 +1,7 @@
 #include "render/WindowOverlay.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/input/Joystick.h"
 #include "platform/render/Sprite.h"
@@ -50,26 +51,15 @@ bool WindowOverlay::press(float x, float y, Settings& st, bool& changed) {
         return true;
     }
     if (!panelOpen) return false;
-    if (soundRow.Contains(x, y)) {
-        st.sound = !st.sound;
-        changed = true;
-        return true;
-    }
-    if (hapticsRow.Contains(x, y)) {
-        st.haptics = !st.haptics;
-        changed = true;
-        return true;
-    }
-    if (musicRow.Contains(x, y)) {
-        st.music = !st.music;
-        changed = true;
-        return true;
-    }
-    if (shapesRow.Contains(x, y)) {
-        st.shapes = !st.shapes;
-        changed = true;
-        return true;
-    }
+    // Each row switches its setting.
+    const std::pair<const Rect*, bool*> rows[] = {
+        {&soundRow, &st.sound}, {&hapticsRow, &st.haptics}, {&musicRow, &st.music}, {&shapesRow, &st.shapes}};
+    for (const auto& [row, on] : rows)
+        if (row->Contains(x, y)) {
+            *on = !*on;
+            changed = true;
+            return true;
+        }
     // A press anywhere else closes the panel and is not passed on.
     panelOpen = false;
     return true;

@@ -46,6 +46,18 @@ void WindowTest::open(int w, int h) {
     ASSERT_TRUE(window->open(o, &err)) << err;
 }
 
+void WindowTest::loadLevel(int world, int stage) {
+    engine->prefs().SetInt("Progress", (world - 1) * 4 + stage);
+    engine->prefs().SetInt("SubProgress", stage);
+    engine->prefs().SetInt("WorldProgress", world);
+    engine->loadBuildList();
+    engine->LoadSceneNow("World" + std::to_string(world));
+}
+
+void WindowTest::steps(int n) {
+    for (int i = 0; i < n; ++i) ASSERT_TRUE(window->step(1.0f / 60));
+}
+
 void WindowTest::capture() {
     window->render();
     ASSERT_TRUE(window->window().readPixels(pixels, width, height));

@@ -22,6 +22,10 @@ protected:
     void TearDown() override;
     // Opens the window (540 x 960 unless set before).
     void open(int width = 540, int height = 960);
+    // Sets the saved progress to a world's stage and loads that world's town.
+    void loadLevel(int world, int stage);
+    // Plays n frames of 1/60 s in the window.
+    void steps(int n);
     // Draws the current state and reads it back (rows from the top).
     void capture();
     // The pixel at (x, y) with the origin at the bottom-left, as the interface's layout has it.

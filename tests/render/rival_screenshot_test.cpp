@@ -20,15 +20,11 @@ namespace {
 class RivalScreenshotTest : public WindowTest {};
 
 TEST_F(RivalScreenshotTest, ARivalWithItsLoadFlashAndBashEffectAndAReadableNameTag) {
-    engine->prefs().SetInt("Progress", 3);
-    engine->prefs().SetInt("SubProgress", 3);
-    engine->prefs().SetInt("WorldProgress", 1);
-    engine->loadBuildList();
-    engine->LoadSceneNow("World1");
+    loadLevel(1, 3);
     open();
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(window->step(1.0f / 60));
+    ASSERT_NO_FATAL_FAILURE(steps(10));
     ASSERT_TRUE(engine->CallOperation("GameManager.StartTheGame"));
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(window->step(1.0f / 60));
+    ASSERT_NO_FATAL_FAILURE(steps(30));
     GameObject* rival = engine->Find("RivalBus1");
     ASSERT_NE(rival, nullptr);
     ASSERT_TRUE(rival->activeInHierarchy());

@@ -137,13 +137,9 @@ TEST_F(ShapeAssistTest, EachPassengerColourCarriesItsShapeOnlyWhenTheSettingIsOn
 TEST_F(ShapeAssistTest, InATownThePassengersTheSeatedFiguresAndTheRingsCarryShapes) {
     if (!std::filesystem::exists(std::string(BUSLOAD_ASSETS_DIR) + "/scenes/World1.json"))
         GTEST_SKIP() << "no town scene generated yet";
-    engine->prefs().SetInt("Progress", 3);
-    engine->prefs().SetInt("SubProgress", 3);
-    engine->prefs().SetInt("WorldProgress", 1);
-    engine->loadBuildList();
-    engine->LoadSceneNow("World1");
+    loadLevel(1, 3);
     open();
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(window->step(1.0f / 60));
+    ASSERT_NO_FATAL_FAILURE(steps(10));
     // Three passengers seated, one of each colour.
     GameObject* bus = engine->Find("PlayerBus");
     ASSERT_NE(bus, nullptr);
@@ -202,7 +198,7 @@ TEST_F(ShapeAssistTest, InATownThePassengersTheSeatedFiguresAndTheRingsCarryShap
     // The rivals drive once play starts; over one, with an orange passenger on its first seat,
     // its seated figure carries the triangle.
     ASSERT_TRUE(engine->CallOperation("GameManager.StartTheGame"));
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(window->step(1.0f / 60));
+    ASSERT_NO_FATAL_FAILURE(steps(30));
     GameObject* rival = engine->Find("RivalBus1");
     ASSERT_NE(rival, nullptr);
     auto* rivalRiders = rival->GetComponent<CollectRiders>();

@@ -34,16 +34,6 @@ bool under(const GameObject* o, const GameObject* root) {
 
 class ViewTest : public WindowTest {
 protected:
-    void loadLevel(int world, int stage) {
-        engine->prefs().SetInt("Progress", (world - 1) * 4 + stage);
-        engine->prefs().SetInt("SubProgress", stage);
-        engine->prefs().SetInt("WorldProgress", world);
-        engine->loadBuildList();
-        engine->LoadSceneNow("World" + std::to_string(world));
-    }
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(window->step(1.0f / 60));
-    }
     int countMagenta() const {
         int n = 0;
         for (size_t i = 0; i < pixels.size(); i += 4)

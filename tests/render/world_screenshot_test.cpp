@@ -29,13 +29,9 @@ TEST_F(WorldScreenshotTest, AWorldSceneIsNotBlankAndShowsThePassengerColoursWher
     if (!std::filesystem::exists(std::string(BUSLOAD_ASSETS_DIR) + "/scenes/World1.json"))
         GTEST_SKIP() << "no town scene generated yet";
     // The third stage of the first world has passengers of all three colours.
-    engine->prefs().SetInt("Progress", 3);
-    engine->prefs().SetInt("SubProgress", 3);
-    engine->prefs().SetInt("WorldProgress", 1);
-    engine->loadBuildList();
-    engine->LoadSceneNow("World1");
+    loadLevel(1, 3);
     open();
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(window->step(1.0f / 60));
+    ASSERT_NO_FATAL_FAILURE(steps(10));
     capture();
 
     // Not blank: many distinct colours, not one flat fill.
