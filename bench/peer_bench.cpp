@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Median.h"
 #include "platform/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -238,10 +239,7 @@ Times Crowd() {
     return t;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using bl::bench::Median;
 
 }  // namespace
 

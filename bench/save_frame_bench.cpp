@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Median.h"
 #include "autopilot/Autopilot.h"
 #include "platform/Engine.h"
 #include "platform/PrefsStore.h"
@@ -67,12 +68,7 @@ Stats Summarise(std::vector<double> ms) {
     return s;
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bl::bench::Median;
 
 // The median of each figure over the rounds.
 Stats Medians(const std::vector<Stats>& rounds, uint64_t saves) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Median.h"
 #include "autopilot/Autopilot.h"
 #include "platform/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -52,12 +53,7 @@ bl::PhysicsWorld::StepTimes Run(const std::string& world, int frames, size_t* co
     return times;
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bl::bench::Median;
 
 }  // namespace
 
