@@ -150,6 +150,27 @@ TEST(Physics, KinematicSwitchStopsABodyAndReleasesIt) {
     EXPECT_NEAR(rb->velocity().y, -9.81f * 0.02f, 1e-4f);  // falls again from rest
 }
 
+TEST(Physics, ABodyMadeThisFrameKeepsWhatCodeSetsBeforeItsFirstStep) {
+    // Spawned and set moving in the same frame, before any step has taken the body in.
+    PhysicsScene s;
+    GameObject* c = s.cube("Cube", {0, 50, 0});
+    auto* rb = c->GetComponent<RigidBody>();
+    rb->freezeRotation = true;
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_EQ(rb->worldCenterOfMass(), Vec3(0, 50, 0));
+    rb->setVelocity({3, 0, 0});
+    rb->setAngularVelocity({0, 2, 0});
+    EXPECT_EQ(rb->velocity(), Vec3(3, 0, 0));
+    EXPECT_EQ(rb->angularVelocity(), Vec3(0, 2, 0));
+    rb->AddForce({0, 4, 0}, ForceMode::VelocityChange);  // builds the body, keeping the velocity
+    EXPECT_EQ(rb->velocity(), Vec3(3, 4, 0));
+    s.run(1);
+    EXPECT_NEAR(rb->velocity().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(rb->velocity().y, 4.0f - 9.81f * 0.02f, 1e-4f);
+    EXPECT_EQ(rb->angularVelocity(), Vec3(0, 0, 0));  // frozen rotation drops the spin it was given
+    EXPECT_NEAR(c->position().x, 3.0f * 0.02f, 1e-4f);
+}
+
 TEST(Physics, ImpulseRightAfterAKinematicSwitchIsKept) {
     // A figure going limp is made dynamic and kicked in the same call, between two steps.
     PhysicsScene s;

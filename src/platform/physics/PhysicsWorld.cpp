@@ -134,7 +134,7 @@ void PhysicsWorld::setGravity(Vec3 g) {
     impl_->world.setGravity(bt(g));
     impl_->compactSlots();
     for (auto& b : impl_->bodies)
-        if (b->gravity) b->body->setGravity(bt(g));
+        if (b->gravity && b->body) b->body->setGravity(bt(g));
 }
 
 const PhysicsLayers& PhysicsWorld::layers() const { return impl_->layers; }
@@ -198,21 +198,10 @@ void PhysicsWorld::addBody(RigidBody& r) {
     b->kinematic = r.isKinematic;
     b->mass = std::max(r.mass, 1e-4f);
     b->layer = o->layer;
-    btVector3 inertia(0, 0, 0);
-    if (!b->kinematic) w.placeholder.calculateLocalInertia(b->mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo ci(b->kinematic ? 0.0f : b->mass, nullptr, &w.placeholder, inertia);
-    ci.m_friction = 0.6f;
-    ci.m_restitution = 0.0f;
-    b->body = MakeBulletBody(ci);
-    b->body->setUserPointer(b.get());
-    b->body->setUserIndex(kBodyObj);
-    const Vec3 p = o->position();
-    const Quat q = o->rotation();
-    btTransform t = bt(p, q);
-    b->body->setWorldTransform(t);
-    b->body->setInterpolationWorldTransform(t);
-    b->writtenPos = p;
-    b->writtenRot = q;
+    // The Bullet body is made at the body's first build, with its real shape, mass and place:
+    // until then the slot stands for a body at rest where its object was when it was added.
+    b->writtenPos = o->position();
+    b->writtenRot = o->rotation();
     r.slot_ = b.get();
     r.world_ = this;
     w.markShape(*b);
@@ -278,10 +267,12 @@ void PhysicsWorld::bodyAddForce(RigidBody& r, Vec3 v, ForceMode mode, bool torqu
         // Made this frame, or switched to dynamic by code since the last step (a figure going
         // limp and kicked in the same call): build it and make the switch now, starting from
         // rest, so the push is not lost when the next step applies them.
+        const bool built = b->body != nullptr;
         impl_->flush();
-        if (b->inWorld) impl_->applySettings(*b, false);
+        // A body built just now has its settings; one switched to dynamic makes the switch.
+        if (built && b->inWorld) impl_->applySettings(*b, false);
     }
-    if (!b || r.isKinematic || b->kinematic) return;
+    if (!b || r.isKinematic || b->kinematic || !b->body) return;
     btRigidBody* rb = b->body.get();
     btVector3 f = bt(v);
     rb->activate(true);
@@ -309,7 +300,7 @@ void PhysicsWorld::bodyAddForce(RigidBody& r, Vec3 v, ForceMode mode, bool torqu
 void PhysicsWorld::bodyAddExplosion(RigidBody& r, float force, Vec3 centre, float radius, float upwards, ForceMode mode) {
     impl_->flush();  // a body made this frame gets its shape first
     BodySlot* b = r.slot_;
-    if (!b || r.isKinematic || b->kinematic) return;
+    if (!b || r.isKinematic || b->kinematic || !b->body) return;
     btRigidBody* rb = b->body.get();
     btVector3 mn, mx;
     rb->getCollisionShape()->getAabb(rb->getWorldTransform(), mn, mx);
@@ -334,12 +325,19 @@ void PhysicsWorld::bodyAddExplosion(RigidBody& r, float force, Vec3 centre, floa
 Vec3 PhysicsWorld::bodyVelocity(const RigidBody& r, bool angular) const {
     BodySlot* b = r.slot_;
     if (!b) return {};
+    if (!b->body) return angular ? b->startAng : b->startLin;  // not built yet
     return fromBt(angular ? b->body->getAngularVelocity() : b->body->getLinearVelocity());
 }
 
 void PhysicsWorld::bodySetVelocity(RigidBody& r, Vec3 v, bool angular) {
     BodySlot* b = r.slot_;
     if (!b || b->kinematic || r.isKinematic) return;
+    if (!b->body) {
+        // Not built yet: the body starts with it.
+        (angular ? b->startAng : b->startLin) = v;
+        b->startMoving = true;
+        return;
+    }
     if (angular) b->body->setAngularVelocity(bt(v));
     else b->body->setLinearVelocity(bt(v));
     b->body->activate(true);
@@ -348,16 +346,18 @@ void PhysicsWorld::bodySetVelocity(RigidBody& r, Vec3 v, bool angular) {
 Vec3 PhysicsWorld::bodyCenterOfMass(const RigidBody& r) const {
     BodySlot* b = r.slot_;
     if (!b) return r.gameObject()->position();
+    if (!b->body) return b->writtenPos;  // not built yet: at rest where its object was added
     return fromBt(b->body->getCenterOfMassPosition());
 }
 
 bool PhysicsWorld::bodySleeping(const RigidBody& r) const {
     BodySlot* b = r.slot_;
-    return b && !b->kinematic && !b->body->isActive();
+    return b && !b->kinematic && b->body && !b->body->isActive();
 }
 
 void PhysicsWorld::bodyWake(RigidBody& r) {
-    if (BodySlot* b = r.slot_) b->body->activate(true);
+    if (BodySlot* b = r.slot_)
+        if (b->body) b->body->activate(true);
 }
 
 int PhysicsWorld::moveCapsule(CapsuleMover& m, Vec3 displacement) {

@@ -146,9 +146,9 @@ std::unique_ptr<ColliderSlot> PhysicsWorld::Impl::newColliderSlot() {
 std::unique_ptr<BodySlot> PhysicsWorld::Impl::newBodySlot() {
     if (spareBodies.empty()) {
         auto b = std::make_unique<BodySlot>();
-        // Room for its colliders, kept when the slot is used again.
-        b->solids.reserve(4);
-        b->riders.reserve(4);
+        // Room for its solid colliders (mostly one), kept when the slot is used again; triggers
+        // riding on a body are rarer and take their room when the first one comes.
+        b->solids.reserve(2);
         return b;
     }
     std::unique_ptr<BodySlot> b = std::move(spareBodies.back());
@@ -230,7 +230,8 @@ void PhysicsWorld::Impl::applyFlags(BodySlot& b) {
     }
 }
 
-// Rebuilds the body's shape from its solid colliders (and re-inserts it).
+// Rebuilds the body's shape from its solid colliders (and re-inserts it). The first build makes
+// the Bullet body, with its shape, mass and place given at once.
 void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     b.shapeDirty = false;
     btRigidBody* rb = b.body.get();
@@ -242,7 +243,6 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     Vec3 objPos = b.obj->position();
     Quat objRot = b.obj->rotation();
     Vec3 lossy = b.obj->lossyScale();
-    btVector3 lin = rb->getLinearVelocity(), ang = rb->getAngularVelocity();
     // A compound shape held by nothing else is filled again below rather than replaced, so
     // that a body whose parts keep changing size builds no new shape each time.
     std::shared_ptr<btCollisionShape> reuse;
@@ -251,12 +251,13 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
         reuse = std::move(b.compound);
     if (b.compound) retired.push_back(std::move(b.compound));
     b.noCollide = b.solids.empty();
+    btCollisionShape* shape = nullptr;
     if (b.solids.empty()) {
-        rb->setCollisionShape(&placeholder);
+        shape = &placeholder;
         b.comOffset = {};
     } else if (b.solids.size() == 1) {
         ColliderSlot& s = *b.solids[0];
-        rb->setCollisionShape(s.shape.get());
+        shape = s.shape.get();
         b.comOffset = Scale(lossy, s.centerField);
     } else {
         // Centre of mass: the volume-weighted centre of the parts.
@@ -289,12 +290,10 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
         // Its bounds from its children alone (removing children leaves the old bounds standing);
         // the same bounds a new compound gathers as the children are added.
         c.recalculateLocalAabb();
-        rb->setCollisionShape(comp.get());
+        shape = comp.get();
         b.compound = std::move(comp);
     }
     btTransform t = bt(objPos + objRot * b.comOffset, objRot);
-    rb->setWorldTransform(t);
-    rb->setInterpolationWorldTransform(t);
     // The mass and the sleep setting are read before the body goes in, so that the settings
     // below need not set them a second time (a kinematic switch still goes through them).
     const bool settled = b.rb->isKinematic == b.kinematic;
@@ -302,13 +301,57 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
         b.mass = std::max(b.rb->mass, 1e-4f);
         b.neverSleep = b.rb->neverSleep;
     }
-    inertiaAndMass(b);
+    const bool fresh = !rb;
+    if (fresh) {
+        btVector3 inertia(0, 0, 0);
+        if (!b.kinematic) shape->calculateLocalInertia(b.mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo ci(b.kinematic ? 0.0f : b.mass, nullptr, shape, inertia);
+        ci.m_startWorldTransform = t;
+        ci.m_friction = 0.6f;
+        ci.m_restitution = 0.0f;
+        ci.m_linearDamping = dampingFor(b.rb->drag, fixedDt);
+        ci.m_angularDamping = dampingFor(b.rb->angularDrag, fixedDt);
+        b.body = MakeBulletBody(ci);
+        rb = b.body.get();
+        rb->setUserPointer(&b);
+        rb->setUserIndex(kBodyObj);
+        // A kinematic body's zero mass marks it static, which inertiaAndMass takes back.
+        if (b.kinematic) inertiaAndMass(b);
+        if (b.startMoving) {
+            rb->setLinearVelocity(bt(b.startLin));
+            rb->setAngularVelocity(bt(b.startAng));
+        }
+    } else {
+        btVector3 lin = rb->getLinearVelocity(), ang = rb->getAngularVelocity();
+        rb->setCollisionShape(shape);
+        rb->setWorldTransform(t);
+        rb->setInterpolationWorldTransform(t);
+        inertiaAndMass(b);
+        rb->setLinearVelocity(lin);
+        rb->setAngularVelocity(ang);
+    }
     applyFlags(b);
-    rb->setLinearVelocity(lin);
-    rb->setAngularVelocity(ang);
     world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     b.inWorld = true;
-    applySettings(b, true, settled);
+    if (fresh && settled && !b.kinematic) {
+        // Made just now with its damping, and the world's gravity given by addRigidBody:
+        // only what differs from a new Bullet body is set.
+        RigidBody& r = *b.rb;
+        b.drag = r.drag;
+        b.angularDrag = r.angularDrag;
+        b.gravity = r.useGravity;
+        if (!r.useGravity) {
+            rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            rb->setGravity(btVector3(0, 0, 0));
+        }
+        b.freezeRotation = r.freezeRotation;
+        if (r.freezeRotation) {
+            rb->setAngularFactor(0.0f);
+            rb->setAngularVelocity(btVector3(0, 0, 0));
+        }
+    } else {
+        applySettings(b, true, settled);
+    }
     b.writtenPos = objPos;
     b.writtenRot = objRot;
 }

@@ -71,7 +71,7 @@ ColliderSlot* PhysicsWorld::Impl::slotOf(const btCollisionObject* o, int childIn
 
 Vec3 PhysicsWorld::Impl::velocityOf(const ColliderSlot& s) const {
     if (s.mover) return static_cast<const CapsuleMover*>(s.c)->velocity();
-    if (s.rep == ColliderSlot::Rep::InBody && s.body) return fromBt(s.body->body->getLinearVelocity());
+    if (s.rep == ColliderSlot::Rep::InBody && s.body && s.body->body) return fromBt(s.body->body->getLinearVelocity());
     return {};
 }
 

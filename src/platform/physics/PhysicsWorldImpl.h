@@ -98,7 +98,7 @@ struct BodySlot {
     GameObject* obj = nullptr;
     uint32_t id = 0;
     bool dead = false;
-    BulletBody body;
+    BulletBody body;  // made at the first build
     std::shared_ptr<btCollisionShape> compound;     // when several solids (the world's placeholder when none)
     SlotList solids;                                // compound child order
     SlotList riders;                                // triggers moving with it
@@ -114,6 +114,9 @@ struct BodySlot {
     Vec3 writtenPos;
     Quat writtenRot;
     int depth = 0;
+    // Velocities set before the first build, which the new Bullet body starts with.
+    Vec3 startLin, startAng;
+    bool startMoving = false;
 };
 
 struct JointSlot {
@@ -285,7 +288,10 @@ struct PhysicsWorld::Impl {
     // ------------------------------------------------------------------ the pending work (sync)
 
     void reserveLists();
-    void compactSlots();
+    void compactSlots() {
+        if (deadColliderSlots > 0 || deadBodySlots > 0) compactDeadSlots();
+    }
+    void compactDeadSlots();
     void flush();
     void sync();
     void reshape(ColliderSlot& s, const ColliderShape& d);

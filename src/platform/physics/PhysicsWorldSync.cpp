@@ -28,7 +28,7 @@ btTransform PhysicsWorld::Impl::bodyTransformFromObject(const BodySlot& b) const
 
 // Takes the slots removed since the last call out of the lists, keeping the order of the
 // rest. Every loop over the lists starts with it, so no loop meets a removed slot.
-void PhysicsWorld::Impl::compactSlots() {
+void PhysicsWorld::Impl::compactDeadSlots() {
     // One pass each, keeping the order of the live slots, without a temporary buffer. The
     // queues let go of removed slots first (a removed body is freed here).
     auto isDead = [](const auto* slot) { return slot->dead; };
@@ -89,7 +89,8 @@ void PhysicsWorld::Impl::flush() {
         bodiesUnsorted = false;
     }
     if (!toBind.empty()) {
-        std::sort(toBind.begin(), toBind.end(), [](const ColliderSlot* x, const ColliderSlot* y) { return x->id < y->id; });
+        if (toBind.size() > 1)
+            std::sort(toBind.begin(), toBind.end(), [](const ColliderSlot* x, const ColliderSlot* y) { return x->id < y->id; });
         for (ColliderSlot* s : toBind) {
             s->needsBind = false;
             detach(*s);
@@ -100,9 +101,10 @@ void PhysicsWorld::Impl::flush() {
     reserveLists();
     if (!toBuild.empty()) {
         // The order of the body list: parents before children, then by registration.
-        std::sort(toBuild.begin(), toBuild.end(), [](const BodySlot* x, const BodySlot* y) {
-            return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
-        });
+        if (toBuild.size() > 1)
+            std::sort(toBuild.begin(), toBuild.end(), [](const BodySlot* x, const BodySlot* y) {
+                return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
+            });
         for (BodySlot* b : toBuild)
             if (b->shapeDirty) rebuildBody(*b);
         toBuild.clear();
@@ -239,6 +241,13 @@ void PhysicsWorld::Impl::reshape(ColliderSlot& s, const ColliderShape& d) {
     if (onBody) {
         BodySlot& b = *s.body;
         btRigidBody* rb = b.body.get();
+        if (!rb) {
+            // Not built yet: its first build takes the new shape.
+            markShape(b);
+            dirty = true;
+            if (old != s.shape) retired.push_back(std::move(old));
+            return;
+        }
         rb->setCollisionShape(s.shape.get());
         Vec3 com = Scale(b.obj->lossyScale(), s.centerField);
         if (com != b.comOffset) {
