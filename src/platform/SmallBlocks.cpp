@@ -76,7 +76,14 @@ void* AllocSmallBlock(std::size_t n) {
     if (c == 0 || c > kClasses) return ::operator new(n ? n : 1);
     FreeBlock*& head = t_pool.lists[c - 1];
     if (!head) head = Refill(c);
-    return std::exchange(head, head->next);
+    void* block = std::exchange(head, head->next);
+    if (head) {
+        // The next block of this size is fetched into the cache now, for writing, so that
+        // the next object made of it does not wait for memory line by line.
+        auto* next = reinterpret_cast<const char*>(head);
+        for (std::size_t at = 0; at < c * kClass; at += 64) __builtin_prefetch(next + at, 1, 3);
+    }
+    return block;
 #endif
 }
 
