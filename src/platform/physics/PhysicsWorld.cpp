@@ -199,9 +199,7 @@ void PhysicsWorld::addBody(RigidBody& r) {
     b->mass = std::max(r.mass, 1e-4f);
     b->layer = o->layer;
     // The Bullet body is made at the body's first build, with its real shape, mass and place:
-    // until then the slot stands for a body at rest where its object was when it was added.
-    b->writtenPos = o->position();
-    b->writtenRot = o->rotation();
+    // until then the slot stands for a body at rest where its object is.
     r.slot_ = b.get();
     r.world_ = this;
     w.markShape(*b);
@@ -346,7 +344,7 @@ void PhysicsWorld::bodySetVelocity(RigidBody& r, Vec3 v, bool angular) {
 Vec3 PhysicsWorld::bodyCenterOfMass(const RigidBody& r) const {
     BodySlot* b = r.slot_;
     if (!b) return r.gameObject()->position();
-    if (!b->body) return b->writtenPos;  // not built yet: at rest where its object was added
+    if (!b->body) return b->obj->position();  // not built yet: at rest where its object is
     return fromBt(b->body->getCenterOfMassPosition());
 }
 

@@ -287,7 +287,10 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------------ the pending work (sync)
 
-    void reserveLists();
+    void reserveLists() {
+        if (colliders.size() + bodies.size() > reservedFor && !delivering) reserveMore();
+    }
+    void reserveMore();
     void compactSlots() {
         if (deadColliderSlots > 0 || deadBodySlots > 0) compactDeadSlots();
     }

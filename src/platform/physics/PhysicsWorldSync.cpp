@@ -59,10 +59,8 @@ void PhysicsWorld::Impl::compactDeadSlots() {
 // the removed slots and the spare ones, the queues and the shapes waiting to be let go.
 // Never while contacts are being delivered: a hook that flushes (an explosion on a new body)
 // would move the events being walked; the next flush outside the delivery takes the room.
-void PhysicsWorld::Impl::reserveLists() {
-    const size_t n = colliders.size() + bodies.size();
-    if (n <= reservedFor || delivering) return;
-    reservedFor = 2 * n + 64;
+void PhysicsWorld::Impl::reserveMore() {
+    reservedFor = 2 * (colliders.size() + bodies.size()) + 64;
     const size_t pairs = 2 * reservedFor;
     previous.reserve(pairs);
     current.reserve(pairs);
