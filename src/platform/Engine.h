@@ -295,8 +295,11 @@ private:
     std::vector<Invocation> invocations_;
     std::vector<PendingDestroy> pendingDestroy_;
     std::vector<std::pair<Component*, std::weak_ptr<char>>> pendingComponentDestroy_;
-    std::unordered_set<GameObject*> dyingObjs_;
-    std::unordered_set<Component*> dyingComps_;
+    // Destroyed this frame, sorted at compaction for the lookups there; the lists keep their
+    // room, so a burst of removals takes no heap block per object.
+    std::vector<GameObject*> dyingObjs_;
+    std::vector<Component*> dyingComps_;
+    std::vector<GameObject*> destroyOrder_;  // destroyNow's walk of a tree, kept
     std::vector<std::vector<GameObject*>*> staleLookups_;  // tag and name lists holding dead objects
     std::vector<GameObject*> lonelyOwners_;  // objects that lost a component of their own this frame
     std::vector<std::unique_ptr<GameObject>> graveyard_;

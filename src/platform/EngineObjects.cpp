@@ -319,18 +319,28 @@ void Engine::retire(Component* c) {
     c->destroyed_ = true;
     stopRoutines(c, nullptr);
     cancelInvoke(c, nullptr);
-    dyingComps_.insert(c);
+    dyingComps_.push_back(c);
 }
 
 void Engine::destroyNow(GameObject* o) {
     if (!o->alive() || !o->live_) return;
-    std::vector<GameObject*> order;
-    preorder(o, order);
+    // The walk goes on the end of a list kept between calls, read by index and cut back after,
+    // so a burst of removals makes no list per object and a nested call keeps to its own end.
+    const size_t base = destroyOrder_.size();
+    struct CutBack {
+        std::vector<GameObject*>& list;
+        size_t n;
+        ~CutBack() { list.resize(n); }
+    } cut{destroyOrder_, base};
+    preorder(o, destroyOrder_);
+    const size_t end = destroyOrder_.size();
+    auto at = [this](size_t i) { return destroyOrder_[i]; };
     o->destroyRequested_ = true;
     // Disable hooks first (as a deactivation would), then destroy hooks, children with their parent.
-    for (GameObject* x : order)
-        if (x->alive()) deactivate(x);
-    for (GameObject* x : order) {
+    for (size_t i = base; i < end; ++i)
+        if (at(i)->alive()) deactivate(at(i));
+    for (size_t i = base; i < end; ++i) {
+        GameObject* x = at(i);
         if (!x->alive()) continue;
         for (auto& up : x->components_) {
             Component* c = up.get();
@@ -338,10 +348,11 @@ void Engine::destroyNow(GameObject* o) {
             if (c->created_) c->OnDestroy();
         }
     }
-    for (GameObject* x : order) {
+    for (size_t i = base; i < end; ++i) {
+        GameObject* x = at(i);
         for (auto& up : x->components_) retire(up.get());
         x->destroyRequested_ = true;
-        dyingObjs_.insert(x);
+        dyingObjs_.push_back(x);
         // Taken out of the tag and name lists at compaction, in one pass per list; lookups skip
         // it until then (it is no longer alive), so the order of the rest never changes.
         staleLookups_.push_back(&tagList(x->tag_));
@@ -349,7 +360,8 @@ void Engine::destroyNow(GameObject* o) {
     }
     std::unique_ptr<GameObject> up = o->parent_ ? o->parent_->takeChild(o) : detachRoot(o);
     // Expire every reference now; memory goes once the lists are compacted.
-    for (GameObject* x : order) {
+    for (size_t i = base; i < end; ++i) {
+        GameObject* x = at(i);
         for (auto& c : x->components_) static_cast<EngineObject*>(c.get())->expire();
         static_cast<EngineObject*>(x)->expire();
     }
@@ -370,17 +382,17 @@ void Engine::dropStaleLookups() {
 void Engine::compact() {
     closeHierarchyHoles();  // holes from reparenting too, which needs no other compaction
     if (!needsCompact_) return;
-    all_.erase(std::remove_if(all_.begin(), all_.end(), [this](GameObject* o) { return dyingObjs_.count(o) != 0; }),
-               all_.end());
-    comps_.erase(
-        std::remove_if(comps_.begin(), comps_.end(), [this](Component* c) { return dyingComps_.count(c) != 0; }),
-        comps_.end());
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                       [this](Component* c) { return dyingComps_.count(c) != 0; }),
-                        pendingStart_.end());
+    std::sort(dyingObjs_.begin(), dyingObjs_.end());
+    std::sort(dyingComps_.begin(), dyingComps_.end());
+    auto deadObj = [this](GameObject* o) { return std::binary_search(dyingObjs_.begin(), dyingObjs_.end(), o); };
+    auto dying = [this](Component* c) { return std::binary_search(dyingComps_.begin(), dyingComps_.end(), c); };
+    if (!dyingObjs_.empty()) all_.erase(std::remove_if(all_.begin(), all_.end(), deadObj), all_.end());
+    if (!dyingComps_.empty()) {
+        comps_.erase(std::remove_if(comps_.begin(), comps_.end(), dying), comps_.end());
+        pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dying), pendingStart_.end());
+    }
     dropStaleLookups();
     if (!dyingComps_.empty()) {
-        auto dying = [this](Component* c) { return dyingComps_.count(c) != 0; };
         for (auto& [t, list] : byType_) list.erase(std::remove_if(list.begin(), list.end(), dying), list.end());
         for (auto* list : {&frameHooks_, &lateHooks_, &physicsHooks_})
             list->erase(std::remove_if(list->begin(), list->end(), dying), list->end());
@@ -393,10 +405,9 @@ void Engine::compact() {
     std::sort(lonelyOwners_.begin(), lonelyOwners_.end());
     lonelyOwners_.erase(std::unique(lonelyOwners_.begin(), lonelyOwners_.end()), lonelyOwners_.end());
     for (auto* o : lonelyOwners_) {
-        if (dyingObjs_.count(o)) continue;  // goes whole with its object
+        if (deadObj(o)) continue;  // goes whole with its object
         auto& cs = o->components_;
-        cs.erase(std::remove_if(cs.begin(), cs.end(), [this](auto& c) { return dyingComps_.count(c.get()) != 0; }),
-                 cs.end());
+        cs.erase(std::remove_if(cs.begin(), cs.end(), [&dying](auto& c) { return dying(c.get()); }), cs.end());
     }
     lonelyOwners_.clear();
     graveyard_.clear();
