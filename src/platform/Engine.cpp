@@ -115,12 +115,6 @@ void Engine::runFixedSteps() {
     }
 }
 
-void Engine::queueStart(Component* c) {
-    if (c->started_ || c->startQueued_) return;
-    c->startQueued_ = true;
-    pendingStart_.push_back(c);
-}
-
 void Engine::runStarts() {
     // The batch's storage is kept from frame to frame (the queue and the batch trade theirs); a
     // nested call, from a start hook, works on a batch of its own.

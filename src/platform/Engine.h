@@ -18,6 +18,7 @@
 //      is handed to its writer if it changed (at most once per second of real time, and always
 //      in the frame of a scene load), then the systems' EndOfFrame, then the input's frame edges clear.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -228,6 +229,7 @@ private:
     void runInvocations();
     void endOfFrame();
     void registerTree(GameObject* o);
+    void registerObject(GameObject* o);  // the object alone: serial, object, tag and name lists
     void wakeTrees(const std::vector<GameObject*>& trees);
     void retire(Component* c);
     void ensureBuildList(bool quietIfMissing);
@@ -237,9 +239,13 @@ private:
     void destroyAll();
     void compact();
     void dropStaleLookups();
-    void queueStart(Component* c);
+    void queueStart(Component* c) {
+        if (c->started_ || c->startQueued_) return;
+        c->startQueued_ = true;
+        pendingStart_.push_back(c);
+    }
     std::unique_ptr<GameObject> detachRoot(GameObject* o);
-    void addRoot(std::unique_ptr<GameObject> o);
+    void addRoot(std::unique_ptr<GameObject> o) { GameObject::PutLast(roots_, std::move(o)); }
     void closeHierarchyHoles();
     std::unique_ptr<GameObject> cloneDetached(const GameObject* original);
     friend class GameObject;
@@ -272,20 +278,60 @@ private:
     // are erased.
     mutable LookupMap::value_type* lastTag_ = nullptr;
     mutable LookupMap::value_type* lastName_ = nullptr;
-    std::vector<GameObject*>& tagList(const std::string& tag);
-    std::vector<GameObject*>& nameList(const std::string& name);
-    std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;  // creation order, base types too
-    // The lists of the types last indexed, by a few bits of the type's address: a burst of
-    // components of a few types reaches its lists without hashing (entries are never erased).
-    struct TypeListCache {
-        const TypeInfo* type = nullptr;
-        std::vector<Component*>* list = nullptr;
-    };
-    TypeListCache typeLists_[16];
-    std::vector<Component*>& typeList(const TypeInfo* t);
+    std::vector<GameObject*>& tagList(const std::string& tag) {
+        return lastTag_ && SameText(lastTag_->first, tag) ? lastTag_->second : tagListSlow(tag);
+    }
+    std::vector<GameObject*>& nameList(const std::string& name) {
+        return lastName_ && SameText(lastName_->first, name) ? lastName_->second : nameListSlow(name);
+    }
+    std::vector<GameObject*>& tagListSlow(const std::string& tag);
+    std::vector<GameObject*>& nameListSlow(const std::string& name);
+    // Equal texts, for the last-entry checks that every new object makes: short texts (most
+    // names and tags) compare as two overlapping words each, without a call.
+    static bool SameText(const std::string& a, const std::string& b) {
+        const size_t n = a.size();
+        if (n != b.size()) return false;
+        const char* p = a.data();
+        const char* q = b.data();
+        if (n >= 8 && n <= 16) {
+            uint64_t p0, q0, p1, q1;
+            std::memcpy(&p0, p, 8);
+            std::memcpy(&q0, q, 8);
+            std::memcpy(&p1, p + n - 8, 8);
+            std::memcpy(&q1, q + n - 8, 8);
+            return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+        }
+        if (n >= 4 && n < 8) {
+            uint32_t p0, q0, p1, q1;
+            std::memcpy(&p0, p, 4);
+            std::memcpy(&q0, q, 4);
+            std::memcpy(&p1, p + n - 4, 4);
+            std::memcpy(&q1, q + n - 4, 4);
+            return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+        }
+        return std::memcmp(p, q, n) == 0;
+    }
+    // Creation order, base types too (Component's own list is comps_). Entries are never erased,
+    // so the routes below may point into them.
+    std::unordered_map<const TypeInfo*, std::vector<Component*>> byType_;
     // Components whose type overrides the frame, late-frame and physics-step hooks (creation order).
     std::vector<Component*> frameHooks_, lateHooks_, physicsHooks_;
-    void indexComponent(Component* c);
+    // Every list a new component of one type joins (comps_, its type's and each base's list, the
+    // hook lists it takes part in), resolved at the first component of the type, so indexing one
+    // is a run of appends: no walk up the bases and no hashing. Indexed by TypeInfo::id.
+    struct TypeRoute {
+        std::vector<std::vector<Component*>*> lists;
+        bool resolved = false;
+    };
+    std::vector<TypeRoute> routes_;
+    const TypeRoute& route(const TypeInfo& t) {
+        if (t.id < routes_.size() && routes_[t.id].resolved) return routes_[t.id];
+        return resolveRoute(t);
+    }
+    const TypeRoute& resolveRoute(const TypeInfo& t);
+    void indexComponent(Component* c, const TypeInfo& t) {
+        for (std::vector<Component*>* list : route(t).lists) list->push_back(c);
+    }
     std::vector<Component*> pendingStart_;
     std::vector<Component*> startBatch_;  // runStarts' batch, kept
     bool runningStarts_ = false;

@@ -12,60 +12,72 @@
 namespace bl {
 
 namespace {
-constexpr size_t kComponentsReserved = 4;
+constexpr size_t kComponentsReserved = 64 / sizeof(std::unique_ptr<Component>);
+
 }  // namespace
 
 // ---------------------------------------------------------------- objects
 
 GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
-    return adopt(std::make_unique<GameObject>(name), parent);
+    // An empty object has no components and no children: it joins the lists and is active
+    // with its parent, and no hook runs (adopt's walk over the tree would find nothing to wake).
+    std::unique_ptr<GameObject> up(new GameObject(name));
+    GameObject* o = up.get();
+    o->parent_ = parent;
+    if (parent) parent->addChild(std::move(up));
+    else addRoot(std::move(up));
+    registerObject(o);
+    o->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    return o;
 }
 
-Component* Engine::AddComponent(GameObject* o, const TypeInfo& t) {
-    if (!t.create || !o) return nullptr;
-    auto up = t.create();
-    Component* c = up.get();
-    c->owner_ = o;
-    // Objects mostly carry a few components: room for them at once spares the list's regrowth.
-    if (o->components_.capacity() == 0) o->components_.reserve(kComponentsReserved);
-    o->components_.push_back(std::move(up));
-    if (!o->live_) return c;
-    comps_.push_back(c);
-    indexComponent(c);
-    if (o->activeInHierarchy_) {
+Component* Engine::AddComponent(GameObject* o, const TypeInfo& t) { return o ? o->AddComponent(t) : nullptr; }
+
+// The one way a component joins an object, live or stored (a template, a tree being built).
+Component* GameObject::AddComponent(const TypeInfo& t) {
+    if (!t.create) return nullptr;
+    // Objects mostly carry a few components: room for them at once spares the list's regrowth
+    // (as many as fill the smallest block, which the list takes for one entry anyway).
+    if (components_.capacity() == 0) components_.reserve(kComponentsReserved);
+    components_.push_back(t.create());
+    Component* c = components_.back().get();
+    c->owner_ = this;
+    if (!live_) return c;
+    engine_->indexComponent(c, t);
+    if (activeInHierarchy_) {
         c->created_ = true;
         c->OnCreate();
-        if (c->enabled_ && o->activeInHierarchy_ && !c->destroyed_) {
+        if (c->enabled_ && activeInHierarchy_ && !c->destroyed_) {
             c->enabledHookRan_ = true;
             c->OnEnable();
-            queueStart(c);
+            engine_->queueStart(c);
         }
     }
     return c;
 }
 
-void Engine::indexComponent(Component* c) {
-    for (const TypeInfo* t = &c->type(); t; t = t->base) typeList(t).push_back(c);
-    const unsigned h = c->type().hooks;
-    if (h & TypeInfo::kFrameHook) frameHooks_.push_back(c);
-    if (h & TypeInfo::kLateFrameHook) lateHooks_.push_back(c);
-    if (h & TypeInfo::kPhysicsStepHook) physicsHooks_.push_back(c);
+const Engine::TypeRoute& Engine::resolveRoute(const TypeInfo& t) {
+    if (t.id >= routes_.size()) routes_.resize(t.id + 1);
+    TypeRoute& r = routes_[t.id];  // slot 0 (a type never registered) is built anew each time
+    r.lists.clear();
+    r.lists.push_back(&comps_);
+    for (const TypeInfo* b = &t; b; b = b->base)
+        if (b != &Component::StaticType()) r.lists.push_back(&byType_[b]);
+    if (t.hooks & TypeInfo::kFrameHook) r.lists.push_back(&frameHooks_);
+    if (t.hooks & TypeInfo::kLateFrameHook) r.lists.push_back(&lateHooks_);
+    if (t.hooks & TypeInfo::kPhysicsStepHook) r.lists.push_back(&physicsHooks_);
+    r.resolved = t.id != 0;
+    return r;
 }
 
-std::vector<GameObject*>& Engine::tagList(const std::string& tag) {
-    if (!lastTag_ || lastTag_->first != tag) lastTag_ = &*byTag_.try_emplace(tag).first;
+std::vector<GameObject*>& Engine::tagListSlow(const std::string& tag) {
+    lastTag_ = &*byTag_.try_emplace(tag).first;
     return lastTag_->second;
 }
 
-std::vector<GameObject*>& Engine::nameList(const std::string& name) {
-    if (!lastName_ || lastName_->first != name) lastName_ = &*byName_.try_emplace(name).first;
+std::vector<GameObject*>& Engine::nameListSlow(const std::string& name) {
+    lastName_ = &*byName_.try_emplace(name).first;
     return lastName_->second;
-}
-
-std::vector<Component*>& Engine::typeList(const TypeInfo* t) {
-    TypeListCache& e = typeLists_[(reinterpret_cast<uintptr_t>(t) >> 4) % std::size(typeLists_)];
-    if (e.type != t) e = {t, &byType_[t]};
-    return *e.list;
 }
 
 const std::vector<Component*>& Engine::componentsOfType(const TypeInfo& t) const {
@@ -75,17 +87,18 @@ const std::vector<Component*>& Engine::componentsOfType(const TypeInfo& t) const
     return it == byType_.end() ? none : it->second;
 }
 
-void Engine::registerTree(GameObject* o) {
+void Engine::registerObject(GameObject* o) {
     o->engine_ = this;
     o->live_ = true;
     if (o->serial_ == 0) o->serial_ = nextSerial();
     all_.push_back(o);
     tagList(o->tag_).push_back(o);
     nameList(o->name_).push_back(o);
-    for (auto& c : o->components_) {
-        comps_.push_back(c.get());
-        indexComponent(c.get());
-    }
+}
+
+void Engine::registerTree(GameObject* o) {
+    registerObject(o);
+    for (auto& c : o->components_) indexComponent(c.get(), c->type());
     const auto& kids = o->children();
     for (size_t i = 0; i < kids.size(); ++i) {
         kids[i]->siblingIndex_ = i;  // a tree built while stored kept no places
@@ -290,8 +303,6 @@ void Engine::onNameChanged(GameObject* o, const std::string& oldName) {
                                [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
     to.insert(it, o);
 }
-
-void Engine::addRoot(std::unique_ptr<GameObject> o) { GameObject::PutLast(roots_, std::move(o)); }
 
 std::unique_ptr<GameObject> Engine::detachRoot(GameObject* o) {
     auto up = GameObject::TakeOut(roots_, o);

@@ -7,7 +7,8 @@
 
 namespace bl {
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::GameObject(const std::string& name) : name_(name) {}
+GameObject::GameObject(std::string&& name) : name_(std::move(name)) {}
 GameObject::~GameObject() = default;
 
 void GameObject::setName(const std::string& n) {
@@ -49,11 +50,6 @@ GameObject* GameObject::FindChild(const std::string& n) const {
     for (auto& c : children())
         if (c->name_ == n) return c.get();
     return nullptr;
-}
-
-void GameObject::PutLast(Siblings& list, std::unique_ptr<GameObject> o) {
-    o->siblingIndex_ = list.size();
-    list.push_back(std::move(o));
 }
 
 std::unique_ptr<GameObject> GameObject::TakeOut(Siblings& list, GameObject* o) {
@@ -205,15 +201,6 @@ void GameObject::LookAt(Vec3 target, Vec3 upv) {
 }
 
 void GameObject::Rotate(Vec3 e) { localRotation = (localRotation * Euler(e)).normalized(); }
-
-Component* GameObject::AddComponent(const TypeInfo& t) {
-    if (live_) return engine_->AddComponent(this, t);
-    if (!t.create) return nullptr;
-    auto c = t.create();
-    c->owner_ = this;
-    components_.push_back(std::move(c));
-    return components_.back().get();
-}
 
 Component* GameObject::GetComponent(const TypeInfo& t) const {
     for (auto& c : components_)

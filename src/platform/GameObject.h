@@ -21,7 +21,9 @@ using ComponentList = std::vector<std::unique_ptr<Component>, SmallBlockAllocato
 
 class GameObject : public EngineObject {
 public:
-    explicit GameObject(std::string name = "GameObject");
+    GameObject() : GameObject(std::string("GameObject")) {}
+    explicit GameObject(const std::string& name);
+    explicit GameObject(std::string&& name);
     ~GameObject() override;
     BL_SMALL_BLOCKS
 
@@ -100,6 +102,8 @@ public:
 
     // Components.
     const ComponentList& components() const { return components_; }
+    // Runs the component's hooks as a scene object's would when the object is live (defined
+    // with the engine's object creation, EngineObjects.cpp).
     Component* AddComponent(const TypeInfo& t);
     template <class T>
     T* AddComponent() {
@@ -193,7 +197,10 @@ private:
     // The sibling lists' own steps, shared by the child lists and the engine's roots: append
     // with the index, take out leaving a hole (null when not in the list), close the holes.
     using Siblings = std::vector<std::unique_ptr<GameObject>>;
-    static void PutLast(Siblings& list, std::unique_ptr<GameObject> o);
+    static void PutLast(Siblings& list, std::unique_ptr<GameObject> o) {
+        o->siblingIndex_ = list.size();
+        list.push_back(std::move(o));
+    }
     static std::unique_ptr<GameObject> TakeOut(Siblings& list, GameObject* o);
     static void CloseHoles(Siblings& list);
     ComponentList components_;

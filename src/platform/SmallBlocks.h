@@ -6,13 +6,84 @@
 // kept for the life of the program (a scene loaded again reuses them). Blocks have the heap's
 // own alignment (16 bytes); over-aligned classes go to the heap. Under the address sanitizer every block is its own heap allocation, so a use after
 // free is still caught.
+//
+// Taking and giving back a block are inline: with the size known where `new` is written, the
+// common case is a load from the free list and a store, with no call.
 #include <cstddef>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BL_SMALL_BLOCKS_PLAIN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BL_SMALL_BLOCKS_PLAIN 1
+#endif
+#endif
+
 namespace bl {
 
-void* AllocSmallBlock(std::size_t n);
-void FreeSmallBlock(void* p, std::size_t n) noexcept;
+namespace detail {
+#ifndef BL_SMALL_BLOCKS_PLAIN
+// Size classes of 64 bytes up to 2 KiB; larger requests go to the heap each time.
+constexpr std::size_t kSmallClass = 64;
+constexpr std::size_t kSmallClasses = 32;
+inline std::size_t SmallClassOf(std::size_t n) { return (n + kSmallClass - 1) / kSmallClass; }  // 1-based; 0 for 0
+struct FreeBlock {
+    FreeBlock* next;
+};
+// The thread's pool: a free list per class, and the part of each class's newest chunk not yet
+// handed out. Plain data with no destructor and no dynamic initialisation: blocks may be freed
+// while the program ends, after a thread-local object with a destructor would have gone, and
+// reaching it needs no initialisation check.
+struct SmallPool {
+    FreeBlock* lists[kSmallClasses];
+    unsigned char* fresh[kSmallClasses];     // the next block never handed out
+    unsigned char* freshEnd[kSmallClasses];  // the end of that chunk
+    void* chunks;                            // every chunk, linked through its header
+};
+extern thread_local constinit SmallPool t_smallPool;
+// Spawning is bound by memory: a block was last touched a frame or more ago, and the object
+// built in it waits for it line by line. Taking a block fetches the class's next free block
+// into the cache for writing, so that the next object of that size finds it there.
+inline void PrefetchBlock(const void* p, std::size_t c) {
+    if (!p) return;
+    for (std::size_t at = 0; at < c * kSmallClass; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at, 1, 3);
+}
+#endif
+// The rest of AllocSmallBlock: a fresh block (from a new chunk when need be), or the heap.
+void* AllocSmallBlockSlow(std::size_t n);
+}  // namespace detail
+
+inline void* AllocSmallBlock(std::size_t n) {
+#ifndef BL_SMALL_BLOCKS_PLAIN
+    const std::size_t c = detail::SmallClassOf(n);
+    if (c - 1 < detail::kSmallClasses) {  // 0 wraps around: the heap
+        detail::FreeBlock*& head = detail::t_smallPool.lists[c - 1];
+        if (detail::FreeBlock* b = head) {
+            head = b->next;
+            detail::PrefetchBlock(head, c);
+            return b;
+        }
+    }
+#endif
+    return detail::AllocSmallBlockSlow(n);
+}
+
+inline void FreeSmallBlock(void* p, std::size_t n) noexcept {
+    if (!p) return;
+#ifndef BL_SMALL_BLOCKS_PLAIN
+    const std::size_t c = detail::SmallClassOf(n);
+    if (c - 1 < detail::kSmallClasses) {
+        detail::FreeBlock*& head = detail::t_smallPool.lists[c - 1];
+        head = ::new (p) detail::FreeBlock{head};
+        return;
+    }
+#else
+    (void)n;
+#endif
+    ::operator delete(p);
+}
+
 // False under the address sanitizer, where every block is a heap allocation of its own.
 bool SmallBlocksPooled();
 

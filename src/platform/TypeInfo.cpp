@@ -58,6 +58,7 @@ TypeInfo& Registry::add(const std::string& name) {
     if (!slot) {
         slot = std::make_unique<TypeInfo>();
         slot->name = name;
+        slot->id = ++lastId_;
     }
     return *slot;
 }

@@ -22,6 +22,7 @@
 //        .op("Reverse", &Spinner::Reverse).routine("SpinFor", &Spinner::SpinFor);
 //   }
 //   BL_REGISTER(Spinner)
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,7 +72,8 @@ struct RoutineDesc {
 struct TypeInfo {
     std::string name;
     const TypeInfo* base = nullptr;
-    std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
+    // A plain function rather than a std::function: every spawned component goes through it.
+    std::unique_ptr<Component> (*create)() = nullptr;  // null for abstract types
     std::vector<FieldDesc> fields;
     std::vector<ClassFieldDesc> classFields;
     std::vector<OpDesc> ops;
@@ -79,6 +81,9 @@ struct TypeInfo {
     // Which of the per-frame hooks the type overrides; the engine calls only those.
     enum Hook : unsigned { kFrameHook = 1, kLateFrameHook = 2, kPhysicsStepHook = 4, kAllHooks = 7 };
     unsigned hooks = kAllHooks;
+    // Dense number given at registration (1, 2, ...): the engine keeps what it resolved once per
+    // type (the lists a new component of it joins) in a table indexed by it. 0: not registered.
+    uint32_t id = 0;
 
     const FieldDesc* findField(const std::string& n) const;
     const OpDesc* findOp(const std::string& n) const;
@@ -98,6 +103,7 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<TypeInfo>> types_;
+    uint32_t lastId_ = 0;
 };
 
 namespace detail {

@@ -383,6 +383,69 @@ TEST(EngineHooks, OnlyOverriddenPerFrameHooksAreDispatchedInheritedOnesIncluded)
     EXPECT_EQ(c->frames, 3);
 }
 
+// Each engine keeps its own lists by type: a component is found under its type and every base,
+// in creation order whatever types were made in between, copies of a stored object included,
+// and the rest keep that order after a removal. Two engines alive at once never share lists.
+TEST(EngineTypes, LookupsByTypeHoldDerivedTypesInCreationOrderPerEngine) {
+    Engine a(TestConfig());
+    Engine b(TestConfig());
+    auto add = [](Engine& e, const TypeInfo& t) { return e.AddComponent(e.CreateObject("o"), t); };
+    Component* a0 = add(a, NoHooks::StaticType());
+    Component* a1 = add(a, InheritsCounting::StaticType());
+    Component* b0 = add(b, InheritsCounting::StaticType());
+    Component* a2 = add(a, Tracer::StaticType());
+    GameObject model("Model");  // a stored object, as a template is
+    model.AddComponent(InheritsCounting::StaticType());
+    model.AddComponent(NoHooks::StaticType());
+    GameObject* copy = a.Instantiate(&model);
+    ASSERT_EQ(copy->components().size(), 2u);
+    Component* a3 = copy->components()[0].get();
+    Component* a4 = copy->components()[1].get();
+    Component* a5 = add(a, InheritsCounting::StaticType());
+    using List = std::vector<Component*>;
+    EXPECT_EQ(a.componentsOfType(CountingBase::StaticType()), (List{a1, a3, a5}));
+    EXPECT_EQ(a.componentsOfType(InheritsCounting::StaticType()), (List{a1, a3, a5}));
+    EXPECT_EQ(a.componentsOfType(NoHooks::StaticType()), (List{a0, a4}));
+    EXPECT_EQ(a.componentsOfType(Component::StaticType()), (List{a0, a1, a2, a3, a4, a5}));
+    EXPECT_EQ(b.componentsOfType(CountingBase::StaticType()), (List{b0}));
+    EXPECT_EQ(b.componentsOfType(Component::StaticType()), (List{b0}));
+    a.Destroy(a3->gameObject());
+    a.Frame(0.02f);
+    b.Frame(0.02f);
+    EXPECT_EQ(a.componentsOfType(CountingBase::StaticType()), (List{a1, a5}));
+    EXPECT_EQ(a.componentsOfType(Component::StaticType()), (List{a0, a1, a2, a5}));
+    // The frame hook inherited from the base runs on every live one, in each engine once.
+    EXPECT_EQ(static_cast<CountingBase*>(a1)->frames, 1);
+    EXPECT_EQ(static_cast<CountingBase*>(a5)->frames, 1);
+    EXPECT_EQ(static_cast<CountingBase*>(b0)->frames, 1);
+}
+
+// A burst of objects finds its tag and name lists by comparing with the last ones reached;
+// texts of every length that differ in a single character must still reach their own lists.
+TEST(EngineTypes, NamesAndTagsDifferingInOneCharacterKeepTheirOwnLists) {
+    Engine e(TestConfig());
+    std::vector<std::pair<std::string, GameObject*>> made;
+    for (size_t n = 0; n <= 20; ++n) {
+        const std::string base(n, 'a');
+        std::vector<std::string> texts{base};
+        for (size_t at = 0; at < n; ++at) {
+            std::string t = base;
+            t[at] = 'b';
+            texts.push_back(t);
+        }
+        for (const std::string& t : texts) {
+            GameObject* o = e.CreateObject(t);
+            o->setTag("T" + t);
+            made.push_back({t, o});
+        }
+    }
+    for (auto& [t, o] : made) {
+        SCOPED_TRACE("\"" + t + "\"");
+        EXPECT_EQ(e.Find(t), o);
+        EXPECT_EQ(e.FindGameObjectsWithTag("T" + t), std::vector<GameObject*>{o});
+    }
+}
+
 }  // namespace
 }  // namespace bl::test
 
