@@ -75,6 +75,13 @@ public:
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 e) { setRotation(Euler(e)); }
     Vec3 lossyScale() const;
+    // The three world values with one check of the parent chain.
+    void worldPlacement(Vec3& position, Quat& rotation, Vec3& lossyScale) const {
+        const Placement& c = placement();
+        position = c.position;
+        rotation = c.rotation;
+        lossyScale = c.lossyScale;
+    }
     Vec3 forward() const { return rotation() * Vec3::forward(); }
     Vec3 right() const { return rotation() * Vec3::right(); }
     Vec3 up() const { return rotation() * Vec3::up(); }

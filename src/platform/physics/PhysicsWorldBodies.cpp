@@ -240,9 +240,9 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
         world.removeRigidBody(rb);
         b.inWorld = false;
     }
-    Vec3 objPos = b.obj->position();
-    Quat objRot = b.obj->rotation();
-    Vec3 lossy = b.obj->lossyScale();
+    Vec3 objPos, lossy;
+    Quat objRot;
+    b.obj->worldPlacement(objPos, objRot, lossy);
     // A compound shape held by nothing else is filled again below rather than replaced, so
     // that a body whose parts keep changing size builds no new shape each time.
     std::shared_ptr<btCollisionShape> reuse;
