@@ -8,7 +8,9 @@
 // Our spawn is objects, colliders and bodies created and taken into the simulation (a query
 // makes the world take in what changed, as the first step would); our removal is the objects
 // destroyed and the end of the frame that removes them. Rounds alternate between the two sides;
-// medians are printed.
+// medians are printed, and each ratio is the median of the rounds' own ratios (ours against
+// bare Bullet in the same round), so that a machine whose speed drifts between rounds moves
+// both sides of a ratio together.
 //
 //   peer_bench [--rounds N] [--json]        (pin it: taskset -c 2 peer_bench)
 //   peer_bench --profile-spawn N            our spawn and removal only, N times in one world
@@ -287,26 +289,34 @@ int main(int argc, char** argv) {
         bareCrowd.add(Crowd<Bare>());
         oursCrowd.add(Crowd<Ours>());
     }
+    // The median of the rounds' ratios of ours to bare Bullet.
+    auto ratio = [](const std::vector<double>& bare, const std::vector<double>& ours) {
+        std::vector<double> r;
+        for (size_t i = 0; i < bare.size() && i < ours.size(); ++i)
+            if (bare[i] > 0) r.push_back(ours[i] / bare[i]);
+        return r.empty() ? 0.0 : Median(r);
+    };
     struct Row {
         const char* name;
-        double bare, ours;
+        double bare, ours, ratio;
     } rows[] = {
-        {"burst_spawn_ms", Median(bareBurst.spawn), Median(oursBurst.spawn)},
-        {"burst_step_ms", Median(bareBurst.step), Median(oursBurst.step)},
-        {"burst_removal_ms", Median(bareBurst.removal), Median(oursBurst.removal)},
-        {"crowd_step_ms", Median(bareCrowd.step), Median(oursCrowd.step)},
-        {"burst_spawn_blocks_per_cube", Median(bareBurst.spawnBlocks), Median(oursBurst.spawnBlocks)},
+        {"burst_spawn_ms", Median(bareBurst.spawn), Median(oursBurst.spawn), ratio(bareBurst.spawn, oursBurst.spawn)},
+        {"burst_step_ms", Median(bareBurst.step), Median(oursBurst.step), ratio(bareBurst.step, oursBurst.step)},
+        {"burst_removal_ms", Median(bareBurst.removal), Median(oursBurst.removal),
+         ratio(bareBurst.removal, oursBurst.removal)},
+        {"crowd_step_ms", Median(bareCrowd.step), Median(oursCrowd.step), ratio(bareCrowd.step, oursCrowd.step)},
+        {"burst_spawn_blocks_per_cube", Median(bareBurst.spawnBlocks), Median(oursBurst.spawnBlocks),
+         ratio(bareBurst.spawnBlocks, oursBurst.spawnBlocks)},
     };
     if (json) {
         std::printf("{\"rounds\": %d, \"cubes\": %d, \"triggers\": %d, \"steps\": %d", rounds, kCubes, kTriggers, kSteps);
         for (const Row& r : rows)
-            std::printf(",\n \"%s\": {\"bullet\": %.4f, \"ours\": %.4f, \"ratio\": %.3f}", r.name, r.bare, r.ours,
-                        r.bare > 0 ? r.ours / r.bare : 0);
+            std::printf(",\n \"%s\": {\"bullet\": %.4f, \"ours\": %.4f, \"ratio\": %.3f}", r.name, r.bare, r.ours, r.ratio);
         std::printf("\n}\n");
     } else {
-        std::printf("%-28s %12s %12s %7s   (medians of %d rounds)\n", "", "bullet", "ours", "ratio", rounds);
-        for (const Row& r : rows)
-            std::printf("%-28s %12.4f %12.4f %7.3f\n", r.name, r.bare, r.ours, r.bare > 0 ? r.ours / r.bare : 0);
+        std::printf("%-28s %12s %12s %7s   (medians of %d rounds; ratio: of the rounds' ratios)\n", "", "bullet", "ours",
+                    "ratio", rounds);
+        for (const Row& r : rows) std::printf("%-28s %12.4f %12.4f %7.3f\n", r.name, r.bare, r.ours, r.ratio);
     }
     return 0;
 }
