@@ -467,6 +467,37 @@ TEST(Physics, TwoRunsOfTheSameSceneGiveIdenticalPositions) {
     for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << i;
 }
 
+// A pile spawned in one frame, each cube pushed as it is made, with static boxes made among
+// them. `oneByOne` takes each body into the simulation at once (a query after each push); the
+// other run lets the pushes' bodies go in together. Bullet must meet the same calls in the
+// same order either way, so the two runs end with the same bits.
+std::vector<Vec3> pushedPileRun(bool oneByOne) {
+    PhysicsScene s;
+    s.ground();
+    std::vector<GameObject*> cubes;
+    for (int i = 0; i < 24; ++i) {
+        GameObject* c = s.cube("C" + std::to_string(i), {0.3f * (i % 3), 1.0f + 1.1f * static_cast<float>(i / 3), 0.2f * (i % 2)});
+        c->GetComponent<RigidBody>()->AddImpulse({0.5f * static_cast<float>(i % 5) - 1.0f, 0.5f, 0.3f * static_cast<float>(i % 3)});
+        if (oneByOne) s.world().Raycast({0, -100, 0}, {0, -1, 0}, 1);
+        if (i % 5 == 4) {  // posts round the pile, which its cubes fall against
+            const Vec3 at[] = {{1.2f, 0.5f, 0}, {-0.8f, 0.5f, 0}, {0.3f, 0.5f, 1.0f}, {0.3f, 0.5f, -0.8f}};
+            s.box("Post" + std::to_string(i), at[i / 5], {0.4f, 1, 0.4f});
+        }
+        cubes.push_back(c);
+    }
+    s.run(150);
+    std::vector<Vec3> out;
+    for (GameObject* c : cubes) out.push_back(c->position());
+    return out;
+}
+
+TEST(Physics, ABurstOfPushedBodiesGoesInAsItWouldBodyByBody) {
+    std::vector<Vec3> together = pushedPileRun(false), oneByOne = pushedPileRun(true);
+    ASSERT_EQ(together.size(), oneByOne.size());
+    for (size_t i = 0; i < together.size(); ++i) EXPECT_EQ(together[i], oneByOne[i]) << i;
+    EXPECT_NE(together[0], together[23]);  // the pile moved apart
+}
+
 TEST(Physics, SceneFilesSetPhysicsFieldsByName) {
     std::string path = ::testing::TempDir() + "physics_scene.json";
     {

@@ -32,6 +32,7 @@ PhysicsWorld::Impl::Impl() {
 }
 
 PhysicsWorld::Impl::~Impl() {
+    heldBodies.clear();  // never went in
     compactSlots();
     for (auto& j : joints)
         if (j->c) world.removeConstraint(j->c.get());
@@ -142,6 +143,7 @@ const PhysicsLayers& PhysicsWorld::layers() const { return impl_->layers; }
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
     Impl& w = *impl_;
     w.layers.SetCollide(a, b, collide);
+    w.settle();
     w.compactSlots();
     for (auto& s : w.colliders)
         if (s->co) w.world.refreshBroadphaseProxy(s->co.get());
@@ -216,6 +218,7 @@ void PhysicsWorld::removeBody(RigidBody& r) {
     r.world_ = nullptr;
     r.slot_ = nullptr;
     if (!b) return;
+    w.settle();
     w.removeJointsOf(*b);
     if (b->inWorld) {
         w.world.removeRigidBody(b->body.get());
@@ -252,6 +255,7 @@ void PhysicsWorld::removeJoint(ConeTwistJoint& j) {
     j.world_ = nullptr;
     j.slot_ = nullptr;
     if (!s) return;
+    w.settle();
     if (s->c) w.world.removeConstraint(s->c.get());
     auto it = std::find_if(w.joints.begin(), w.joints.end(), [s](auto& u) { return u.get() == s; });
     if (it != w.joints.end()) w.joints.erase(it);
@@ -266,7 +270,9 @@ void PhysicsWorld::bodyAddForce(RigidBody& r, Vec3 v, ForceMode mode, bool torqu
         // limp and kicked in the same call): build it and make the switch now, starting from
         // rest, so the push is not lost when the next step applies them.
         const bool built = b->body != nullptr;
+        impl_->holding = true;
         impl_->flush();
+        impl_->holding = false;
         // A body built just now has its settings; one switched to dynamic makes the switch.
         if (built && b->inWorld) impl_->applySettings(*b, false);
     }

@@ -62,11 +62,13 @@ void PhysicsWorld::Impl::addStandalone(ColliderSlot& s) {
     s.co->setActivationState(s.isStatic() ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
     s.lastPos = s.obj->position();
     s.lastRot = s.obj->rotation();
+    settle();
     world.addCollisionObject(s.co.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
 }
 
 void PhysicsWorld::Impl::detach(ColliderSlot& s) {
     if (s.co) {
+        settle();
         world.removeCollisionObject(s.co.get());
         if (spareObjects.size() < spareObjects.capacity()) spareObjects.push_back(std::move(s.co));  // reserved room
         s.co.reset();
@@ -158,14 +160,20 @@ std::unique_ptr<BodySlot> PhysicsWorld::Impl::newBodySlot() {
 
 // A slot goes back as new: every field at its default (its Bullet objects let go of).
 void PhysicsWorld::Impl::recycle(std::unique_ptr<ColliderSlot> s) {
-    if (s->co) world.removeCollisionObject(s->co.get());  // a removed slot has none; be sure
+    if (s->co) {
+        settle();
+        world.removeCollisionObject(s->co.get());  // a removed slot has none; be sure
+    }
     if (spareColliders.size() >= kSpareSlots) return;
     *s = ColliderSlot{};
     spareColliders.push_back(std::move(s));
 }
 
 void PhysicsWorld::Impl::recycle(std::unique_ptr<BodySlot> b) {
-    if (b->inWorld) world.removeRigidBody(b->body.get());  // a removed slot is out; be sure
+    if (b->inWorld) {
+        settle();
+        world.removeRigidBody(b->body.get());  // a removed slot is out; be sure
+    }
     if (spareBodies.size() >= kSpareSlots) return;
     // Its lists keep their storage, emptied.
     SlotList solids = std::move(b->solids), riders = std::move(b->riders);
@@ -193,6 +201,7 @@ void PhysicsWorld::Impl::markShape(BodySlot& b) {
 void PhysicsWorld::Impl::removeJointsOf(BodySlot& b) {
     for (auto& j : joints)
         if (j->c && (j->a == &b || j->b == &b)) {
+            settle();
             world.removeConstraint(j->c.get());
             j->c.reset();
             j->a = j->b = nullptr;
@@ -237,6 +246,7 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     btRigidBody* rb = b.body.get();
     removeJointsOf(b);
     if (b.inWorld) {
+        settle();
         world.removeRigidBody(rb);
         b.inWorld = false;
     }
@@ -331,8 +341,13 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
         rb->setAngularVelocity(ang);
     }
     applyFlags(b);
-    world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-    b.inWorld = true;
+    if (fresh && settled && !b.kinematic && holding) {
+        heldBodies.push_back(&b);  // goes in with the others of its burst (see settle)
+    } else {
+        settle();
+        world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        b.inWorld = true;
+    }
     if (fresh && settled && !b.kinematic) {
         // Made just now with its damping, and the world's gravity given by addRigidBody:
         // only what differs from a new Bullet body is set.
@@ -377,7 +392,10 @@ void PhysicsWorld::Impl::applySettings(BodySlot& b, bool force, bool massAndFlag
             rb->setAngularVelocity(btVector3(0, 0, 0));
             rb->setInterpolationWorldTransform(rb->getWorldTransform());
         }
-        if (b.inWorld) world.refreshBroadphaseProxy(rb);
+        if (b.inWorld) {
+            settle();
+            world.refreshBroadphaseProxy(rb);
+        }
         force = true;
     }
     if ((force && !massAndFlagsSet) || m != b.mass) {
@@ -441,6 +459,7 @@ void PhysicsWorld::Impl::tryJoint(JointSlot& js) {
     js.c->setLimit(swing, swing, twist);
     js.a = a;
     js.b = b;
+    settle();
     world.addConstraint(js.c.get(), true);
 }
 

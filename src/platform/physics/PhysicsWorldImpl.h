@@ -296,6 +296,17 @@ struct PhysicsWorld::Impl {
     }
     void compactDeadSlots();
     void flush();
+    // New bodies built by the flush that a push on one of them makes (one per body in a burst
+    // spawned with impulses) wait here, in build order, and go into Bullet's world together
+    // before Bullet's world is next touched in any other way, so that Bullet meets exactly the
+    // calls, in the order, it would have met had each gone in at once. Taking a burst's bodies
+    // in one run keeps Bullet's insertion code and data in the cache.
+    std::vector<BodySlot*> heldBodies;
+    bool holding = false;  // set for the flush of a push on a body not built yet
+    void settle() {
+        if (!heldBodies.empty()) addHeldBodies();
+    }
+    void addHeldBodies();
     void sync();
     void reshape(ColliderSlot& s, const ColliderShape& d);
     void writeBack();

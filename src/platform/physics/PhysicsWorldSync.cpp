@@ -78,7 +78,17 @@ void PhysicsWorld::Impl::reserveMore() {
     solidOffsets.reserve(16);
 }
 
+void PhysicsWorld::Impl::addHeldBodies() {
+    for (BodySlot* b : heldBodies) {
+        if (b->dead || b->inWorld) continue;
+        world.addRigidBody(b->body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        b->inWorld = true;
+    }
+    heldBodies.clear();
+}
+
 void PhysicsWorld::Impl::flush() {
+    if (!holding) settle();
     compactSlots();
     if (!dirty) return;
     dirty = false;
@@ -107,6 +117,11 @@ void PhysicsWorld::Impl::flush() {
             if (b->shapeDirty) rebuildBody(*b);
         toBuild.clear();
     }
+    for (auto& j : joints)
+        if (!j->c && !j->dead) {
+            settle();  // a joint waiting for its bodies is made with them in the world
+            break;
+        }
     for (auto& j : joints) tryJoint(*j);
     retired.clear();
 }
@@ -115,6 +130,7 @@ void PhysicsWorld::Impl::flush() {
 void PhysicsWorld::Impl::sync() {
     // Nothing below writes an object's local values, so each placement is checked once.
     GameObject::PlacementFreeze freeze;
+    settle();
     compactSlots();
     sharedResizedCount = 0;
     for (auto& sp : colliders) {
