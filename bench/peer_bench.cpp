@@ -7,7 +7,8 @@
 //            as our layer does to deliver trigger hooks).
 // Our spawn is objects, colliders and bodies created and taken into the simulation (a query
 // makes the world take in what changed, as the first step would); our removal is the objects
-// destroyed and the end of the frame that removes them. Rounds alternate between the two sides;
+// destroyed and the end of the frame that removes them. Rounds alternate between the two sides
+// (which side goes first alternates too);
 // medians are printed, and each ratio is the median of the rounds' own ratios (ours against
 // bare Bullet in the same round), so that a machine whose speed drifts between rounds moves
 // both sides of a ratio together.
@@ -284,10 +285,20 @@ int main(int argc, char** argv) {
         }
     } bareBurst, oursBurst, bareCrowd, oursCrowd;
     for (int r = 0; r < rounds; ++r) {
-        bareBurst.add(Burst<Bare>());
-        oursBurst.add(Burst<Ours>());
-        bareCrowd.add(Crowd<Bare>());
-        oursCrowd.add(Crowd<Ours>());
+        // Which side goes first changes every round: a workload finds the cache as the one
+        // before it left it (the heap's blocks just freed, or the other side's steps), and
+        // always going second would tilt every ratio the same way.
+        if (r % 2 == 0) {
+            bareBurst.add(Burst<Bare>());
+            oursBurst.add(Burst<Ours>());
+            bareCrowd.add(Crowd<Bare>());
+            oursCrowd.add(Crowd<Ours>());
+        } else {
+            oursBurst.add(Burst<Ours>());
+            bareBurst.add(Burst<Bare>());
+            oursCrowd.add(Crowd<Ours>());
+            bareCrowd.add(Crowd<Bare>());
+        }
     }
     // The median of the rounds' ratios of ours to bare Bullet.
     auto ratio = [](const std::vector<double>& bare, const std::vector<double>& ours) {
