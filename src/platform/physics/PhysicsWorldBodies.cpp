@@ -28,12 +28,23 @@ float dampingFor(float drag, float dt) {
 }
 
 // The component as a T when its registered type is T or derives from it. Bodies and colliders
-// are looked up on every spawn; walking the short type chain spares a dynamic cast each.
+// are looked up on every spawn; walking the short type chain spares a dynamic cast each, and
+// the last type found to be a T and the last found not to be are remembered (an object's few
+// components take turns).
 template <class T>
 T* As(Component* c) {
+    thread_local const TypeInfo* lastYes = nullptr;
+    thread_local const TypeInfo* lastNo = nullptr;
+    const TypeInfo* type = &c->type();
+    if (type == lastYes) return static_cast<T*>(c);
+    if (type == lastNo) return nullptr;
     const TypeInfo& want = T::StaticType();
-    for (const TypeInfo* t = &c->type(); t; t = t->base)
-        if (t == &want) return static_cast<T*>(c);
+    for (const TypeInfo* t = type; t; t = t->base)
+        if (t == &want) {
+            lastYes = type;
+            return static_cast<T*>(c);
+        }
+    lastNo = type;
     return nullptr;
 }
 

@@ -195,6 +195,10 @@ struct PhysicsWorld::Impl {
     // Primitive shapes in use, shared between colliders of the same kind and size; an entry
     // goes when its last collider lets go of it (expired entries are swept as the map grows).
     std::unordered_map<ShapeKey, std::weak_ptr<btCollisionShape>, ShapeKeyHash> shapeCache;
+    // The entry found last (a burst asks for one size over and over); null after any erase.
+    ShapeKey lastShapeKey;
+    std::weak_ptr<btCollisionShape>* lastShapeEntry = nullptr;
+    void forgetLastShape() { lastShapeEntry = nullptr; }
     size_t shapeCacheSweepAt = 64;
     // The shape of a body without solid colliders (it touches nothing).
     btSphereShape placeholder{0.05f};

@@ -128,7 +128,10 @@ bool PhysicsWorld::Impl::reshapeInPlace(ColliderSlot& s, const ColliderShape& be
         if (it == shapeCache.end() || it->second.lock() != s.shape)
             for (it = shapeCache.begin(); it != shapeCache.end(); ++it)
                 if (it->second.lock() == s.shape) break;
-        if (it != shapeCache.end()) shapeCache.erase(it);
+        if (it != shapeCache.end()) {
+            forgetLastShape();
+            shapeCache.erase(it);
+        }
         s.privateShape = true;
     }
     btCollisionShape* shape = s.shape.get();
@@ -174,14 +177,17 @@ bool PhysicsWorld::Impl::reshapeShared(ColliderSlot& s, const ColliderShape& bef
                 if (it->second.lock() == s.shape) break;
         auto at = shapeCache.find(now.key);
         if (at != shapeCache.end() && at->second.expired()) {
+            forgetLastShape();
             shapeCache.erase(at);
             at = shapeCache.end();
         }
         if (it == shapeCache.end() || at != shapeCache.end()) {
             // Another shape is in use at the new size: this one leaves the shared shapes.
+            forgetLastShape();
             if (it != shapeCache.end()) shapeCache.erase(it);
             outOfCache = true;
         } else {
+            forgetLastShape();
             auto node = shapeCache.extract(it);  // the same entry under its new key: no allocation
             node.key() = now.key;
             shapeCache.insert(std::move(node));
@@ -200,11 +206,16 @@ bool PhysicsWorld::Impl::reshapeShared(ColliderSlot& s, const ColliderShape& bef
 // after it is built, so colliders of the same kind and size can share it).
 template <class Make>
 std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::sharedShape(const ShapeKey& key, Make&& make) {
-    std::weak_ptr<btCollisionShape>& entry = shapeCache[key];
+    if (!lastShapeEntry || !(lastShapeKey == key)) {
+        lastShapeEntry = &shapeCache[key];
+        lastShapeKey = key;
+    }
+    std::weak_ptr<btCollisionShape>& entry = *lastShapeEntry;
     if (std::shared_ptr<btCollisionShape> shape = entry.lock()) return shape;
     std::shared_ptr<btCollisionShape> shape(make().release());
     entry = shape;
     if (shapeCache.size() >= shapeCacheSweepAt) {
+        forgetLastShape();
         for (auto it = shapeCache.begin(); it != shapeCache.end();) it = it->second.expired() ? shapeCache.erase(it) : std::next(it);
         shapeCacheSweepAt = std::max<size_t>(64, 2 * shapeCache.size());
     }
