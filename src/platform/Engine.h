@@ -288,27 +288,24 @@ private:
     std::vector<GameObject*>& nameListSlow(const std::string& name);
     // Equal texts, for the last-entry checks that every new object makes: short texts (most
     // names and tags) compare as two overlapping words each, without a call.
+    // Whether the first and the last word of two texts of n bytes (a word to two words long,
+    // so that the two words cover them) are the same.
+    template <class Word>
+    static bool SameEnds(const char* p, const char* q, size_t n) {
+        Word p0, q0, p1, q1;
+        std::memcpy(&p0, p, sizeof(Word));
+        std::memcpy(&q0, q, sizeof(Word));
+        std::memcpy(&p1, p + n - sizeof(Word), sizeof(Word));
+        std::memcpy(&q1, q + n - sizeof(Word), sizeof(Word));
+        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+    }
     static bool SameText(const std::string& a, const std::string& b) {
         const size_t n = a.size();
         if (n != b.size()) return false;
         const char* p = a.data();
         const char* q = b.data();
-        if (n >= 8 && n <= 16) {
-            uint64_t p0, q0, p1, q1;
-            std::memcpy(&p0, p, 8);
-            std::memcpy(&q0, q, 8);
-            std::memcpy(&p1, p + n - 8, 8);
-            std::memcpy(&q1, q + n - 8, 8);
-            return ((p0 ^ q0) | (p1 ^ q1)) == 0;
-        }
-        if (n >= 4 && n < 8) {
-            uint32_t p0, q0, p1, q1;
-            std::memcpy(&p0, p, 4);
-            std::memcpy(&q0, q, 4);
-            std::memcpy(&p1, p + n - 4, 4);
-            std::memcpy(&q1, q + n - 4, 4);
-            return ((p0 ^ q0) | (p1 ^ q1)) == 0;
-        }
+        if (n >= 8 && n <= 16) return SameEnds<uint64_t>(p, q, n);
+        if (n >= 4 && n < 8) return SameEnds<uint32_t>(p, q, n);
         return std::memcmp(p, q, n) == 0;
     }
     // Creation order, base types too (Component's own list is comps_). Entries are never erased,
