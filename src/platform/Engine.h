@@ -205,6 +205,8 @@ public:
     // Adopts a detached hierarchy built by the scene loader or a copy: registers every object and
     // component, then runs creation and enable hooks (pre-order) where active.
     GameObject* adopt(std::unique_ptr<GameObject> root, GameObject* parent);
+    // Puts an object last among its parent's children (or the roots); not yet registered.
+    GameObject* place(std::unique_ptr<GameObject> o, GameObject* parent);
     uint64_t nextSerial() { return ++serialCounter_; }
     uint64_t serialsIssued() const { return serialCounter_; }  // objects created so far
 
@@ -286,8 +288,6 @@ private:
     }
     std::vector<GameObject*>& tagListSlow(const std::string& tag);
     std::vector<GameObject*>& nameListSlow(const std::string& name);
-    // Equal texts, for the last-entry checks that every new object makes: short texts (most
-    // names and tags) compare as two overlapping words each, without a call.
     // Whether the first and the last word of two texts of n bytes (a word to two words long,
     // so that the two words cover them) are the same.
     template <class Word>
@@ -299,6 +299,8 @@ private:
         std::memcpy(&q1, q + n - sizeof(Word), sizeof(Word));
         return ((p0 ^ q0) | (p1 ^ q1)) == 0;
     }
+    // Equal texts, for the last-entry checks that every new object makes: short texts (most
+    // names and tags) compare as two overlapping words each, without a call.
     static bool SameText(const std::string& a, const std::string& b) {
         const size_t n = a.size();
         if (n != b.size()) return false;

@@ -21,11 +21,7 @@ constexpr size_t kComponentsReserved = 64 / sizeof(std::unique_ptr<Component>);
 GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
     // An empty object has no components and no children: it joins the lists and is active
     // with its parent, and no hook runs (adopt's walk over the tree would find nothing to wake).
-    std::unique_ptr<GameObject> up(new GameObject(name));
-    GameObject* o = up.get();
-    o->parent_ = parent;
-    if (parent) parent->addChild(std::move(up));
-    else addRoot(std::move(up));
+    GameObject* o = place(std::unique_ptr<GameObject>(new GameObject(name)), parent);
     registerObject(o);
     o->activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
     return o;
@@ -130,11 +126,16 @@ void Engine::wake(GameObject* o) {
     }
 }
 
+GameObject* Engine::place(std::unique_ptr<GameObject> o, GameObject* parent) {
+    GameObject* raw = o.get();
+    raw->parent_ = parent;
+    if (parent) parent->addChild(std::move(o));
+    else addRoot(std::move(o));
+    return raw;
+}
+
 GameObject* Engine::adopt(std::unique_ptr<GameObject> root, GameObject* parent) {
-    GameObject* r = root.get();
-    r->parent_ = parent;
-    if (parent) parent->addChild(std::move(root));
-    else addRoot(std::move(root));
+    GameObject* r = place(std::move(root), parent);
     registerTree(r);
     r->refreshActive(parent ? parent->activeInHierarchy_ : true);
     // A lone object (the common spawn) wakes directly: no hook of another object can run

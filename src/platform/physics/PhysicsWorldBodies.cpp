@@ -323,6 +323,8 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
         b.neverSleep = b.rb->neverSleep;
     }
     const bool fresh = !rb;
+    // A new dynamic body with its settings read: made with them, it needs none set again.
+    const bool plainNew = fresh && settled && !b.kinematic;
     if (fresh) {
         btVector3 inertia(0, 0, 0);
         if (!b.kinematic) shape->calculateLocalInertia(b.mass, inertia);
@@ -352,29 +354,21 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
         rb->setAngularVelocity(ang);
     }
     applyFlags(b);
-    if (fresh && settled && !b.kinematic && holding) {
+    if (plainNew && holding) {
         heldBodies.push_back(&b);  // goes in with the others of its burst (see settle)
     } else {
         settle();
         world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         b.inWorld = true;
     }
-    if (fresh && settled && !b.kinematic) {
-        // Made just now with its damping, and the world's gravity given by addRigidBody:
-        // only what differs from a new Bullet body is set.
-        RigidBody& r = *b.rb;
-        b.drag = r.drag;
-        b.angularDrag = r.angularDrag;
-        b.gravity = r.useGravity;
-        if (!r.useGravity) {
-            rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-            rb->setGravity(btVector3(0, 0, 0));
-        }
-        b.freezeRotation = r.freezeRotation;
-        if (r.freezeRotation) {
-            rb->setAngularFactor(0.0f);
-            rb->setAngularVelocity(btVector3(0, 0, 0));
-        }
+    if (plainNew) {
+        // Made just now with its damping, and given the world's gravity as it goes in, with a
+        // rotation free: the settings pass sets only what differs from that.
+        b.drag = b.rb->drag;
+        b.angularDrag = b.rb->angularDrag;
+        b.gravity = true;
+        b.freezeRotation = false;
+        applySettings(b, false);
     } else {
         applySettings(b, true, settled);
     }
