@@ -14,8 +14,10 @@
 // both sides of a ratio together.
 //
 //   peer_bench [--rounds N] [--json]        (pin it: taskset -c 2 peer_bench)
-//   peer_bench --profile-spawn N            our spawn and removal only, N times in one world
-//                                           (for a profiler)
+//   peer_bench --profile-spawn N [--bare]   one side's whole burst N times, each in a new world
+//                                           as the rounds run it; the last spawn runs alone in
+//                                           ProfiledSpawn, for a profiler to collect (callgrind:
+//                                           --toggle-collect=*ProfiledSpawn*)
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -244,35 +246,53 @@ Times Crowd() {
 
 using bl::bench::Median;
 
+// The spawn a profiler collects alone (kept out of line so that it has a name to toggle on).
+template <class W>
+__attribute__((noinline)) void ProfiledSpawn(W& w) {
+    w.spawn(false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     btAlignedAllocSetCustom(CountedAlloc, CountedFree);
     int rounds = 5, profileSpawn = 0;
-    bool json = false;
+    bool json = false, bareSide = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (a == "--json") json = true;
         else if (a == "--profile-spawn" && i + 1 < argc) profileSpawn = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--bare") bareSide = true;
         else {
-            std::fprintf(stderr, "usage: peer_bench [--rounds N] [--json] | --profile-spawn N\n");
+            std::fprintf(stderr, "usage: peer_bench [--rounds N] [--json] | --profile-spawn N [--bare]\n");
             return 2;
         }
     }
     if (profileSpawn > 0) {
-        std::vector<double> spawn, removal;
-        Ours w;  // one world throughout, so that a profile shows spawn and removal alone
-        for (int r = 0; r < profileSpawn; ++r) {
+        std::vector<double> spawn;
+        auto run = [&](auto& w, bool last) {
             auto a = Clock::now();
-            w.spawn(false);
-            auto b = Clock::now();
+            if (last) ProfiledSpawn(w);
+            else w.spawn(false);
+            spawn.push_back(Ms(a, Clock::now()));
+            if (last) return;
+            for (int i = 0; i < kSteps; ++i) w.step();
             w.removeAll();
-            spawn.push_back(Ms(a, b));
-            removal.push_back(Ms(b, Clock::now()));
-            w.step();  // lets go of what the removal left for after the next step
+        };
+        for (int r = 0; r < profileSpawn; ++r) {
+            const bool last = r + 1 == profileSpawn;
+            if (bareSide) {
+                Bare w;
+                run(w, last);
+            } else {
+                Ours w;
+                run(w, last);
+            }
         }
-        std::printf("ours: spawn %.4f ms, removal %.4f ms (medians of %d)\n", Median(spawn), Median(removal), profileSpawn);
+        std::sort(spawn.begin(), spawn.end());
+        std::printf("%s: spawn median %.4f ms, fastest %.4f ms (of %d)\n", bareSide ? "bare" : "ours", Median(spawn),
+                    spawn.front(), profileSpawn);
         return 0;
     }
     struct Series {
