@@ -3,6 +3,9 @@
 // bodies and joints, and the world that holds them. Only the physics sources include it.
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +27,18 @@ inline btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform bt(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
+
+// A body's centre-of-mass offset turned by its object's rotation. Most bodies have their
+// centre at the object's origin, and turning a zero offset gives +0 on every axis for any
+// finite rotation, so that offset is returned as it is: the same bits, without the rotation.
+inline Vec3 Turned(Quat r, Vec3 offset) {
+    uint32_t x, y, z;
+    std::memcpy(&x, &offset.x, sizeof x);
+    std::memcpy(&y, &offset.y, sizeof y);
+    std::memcpy(&z, &offset.z, sizeof z);
+    if ((x | y | z) == 0) return offset;
+    return r * offset;
+}
 
 // Contacts closer than this count as touching (Bullet keeps resting contacts within a few
 // millimetres of zero).

@@ -23,7 +23,7 @@ btTransform PhysicsWorld::Impl::standaloneTransform(const ColliderSlot& s) const
 btTransform PhysicsWorld::Impl::bodyTransformFromObject(const BodySlot& b) const {
     Vec3 p = b.obj->position();
     Quat r = b.obj->rotation();
-    return bt(p + r * b.comOffset, r);
+    return bt(p + Turned(r, b.comOffset), r);
 }
 
 // Takes the slots removed since the last call out of the lists, keeping the order of the
@@ -196,12 +196,12 @@ void PhysicsWorld::Impl::sync() {
         Quat r = b.obj->rotation();
         if (b.kinematic) {
             // Kinematic bodies go where their objects are; the step derives their velocity.
-            rb->setWorldTransform(bt(p + r * b.comOffset, r));
+            rb->setWorldTransform(bt(p + Turned(r, b.comOffset), r));
             b.writtenPos = p;
             b.writtenRot = r;
         } else if (p != b.writtenPos || r != b.writtenRot) {
             // The object was moved by code: the body follows, keeping its velocity.
-            btTransform t = bt(p + r * b.comOffset, r);
+            btTransform t = bt(p + Turned(r, b.comOffset), r);
             rb->setWorldTransform(t);
             rb->setInterpolationWorldTransform(t);
             rb->activate(true);
@@ -288,7 +288,7 @@ void PhysicsWorld::Impl::writeBack() {
         if (!rb->isActive()) continue;
         const btTransform& t = rb->getWorldTransform();
         Quat r = fromBt(t.getRotation()).normalized();
-        Vec3 p = fromBt(t.getOrigin()) - r * b.comOffset;
+        Vec3 p = fromBt(t.getOrigin()) - Turned(r, b.comOffset);
         b.obj->setPosition(p);
         b.obj->setRotation(r);
         // Remember what the object reads back, so that only a move by code counts as one.
