@@ -187,7 +187,13 @@ void PhysicsWorld::addBody(RigidBody& r) {
     Impl& w = *impl_;
     if (r.slot_) return;
     GameObject* o = r.gameObject();
-    if (Impl::bodyOf(o)) {
+    // One walk over the object's components finds a body already there and the colliders the
+    // new body takes in (bound again at the next flush). An object with more colliders than the
+    // walk keeps has them marked by a second walk.
+    constexpr size_t kKept = 4;
+    ColliderSlot* riders[kKept];
+    size_t colliders = 0;
+    if (Impl::findBody(o, riders, kKept, colliders)) {
         if (w.engine) w.engine->log().error("\"" + o->name() + "\" has two rigid bodies: the second one is ignored");
         r.world_ = this;
         return;
@@ -209,7 +215,11 @@ void PhysicsWorld::addBody(RigidBody& r) {
     if (!w.bodies.empty() && w.bodies.back()->depth > b->depth) w.bodiesUnsorted = true;
     w.bodies.push_back(std::move(b));
     w.dirty = true;
-    w.rebindObject(o);
+    if (colliders > kKept) {
+        w.rebindObject(o);
+    } else {
+        for (size_t i = 0; i < colliders; ++i) w.markBind(*riders[i]);
+    }
 }
 
 void PhysicsWorld::removeBody(RigidBody& r) {

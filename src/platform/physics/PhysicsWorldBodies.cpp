@@ -77,7 +77,7 @@ void PhysicsWorld::Impl::addStandalone(ColliderSlot& s) {
     world.addCollisionObject(s.co.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
 }
 
-void PhysicsWorld::Impl::detach(ColliderSlot& s) {
+void PhysicsWorld::Impl::detachBound(ColliderSlot& s) {
     if (s.co) {
         settle();
         world.removeCollisionObject(s.co.get());
@@ -103,7 +103,6 @@ void PhysicsWorld::Impl::detach(ColliderSlot& s) {
         retired.push_back(std::move(s.shape));
     }
     s.meshEntry.reset();
-    s.rep = ColliderSlot::Rep::None;
 }
 
 void PhysicsWorld::Impl::attach(ColliderSlot& s) {
@@ -140,6 +139,23 @@ void PhysicsWorld::Impl::rebindObject(const GameObject* o) {
         auto* c = As<Collider>(comp.get());
         if (c && c->slot_ && !c->slot_->dead) markBind(*c->slot_);
     }
+}
+
+BodySlot* PhysicsWorld::Impl::findBody(const GameObject* o, ColliderSlot** colliders, size_t room, size_t& count) {
+    count = 0;
+    for (const auto& comp : o->components()) {
+        Component* c = comp.get();
+        if (auto* rb = As<RigidBody>(c)) {
+            if (rb->slot_ && !rb->slot_->dead) return rb->slot_;
+        } else if (auto* col = As<Collider>(c)) {
+            // What rebindObject marks: the live slots of colliders not destroyed.
+            if (!c->destroyedFlag() && col->slot_ && !col->slot_->dead) {
+                if (count < room) colliders[count] = col->slot_;
+                ++count;
+            }
+        }
+    }
+    return nullptr;
 }
 
 BodySlot* PhysicsWorld::Impl::bodyOf(const GameObject* o) {
@@ -209,7 +225,7 @@ void PhysicsWorld::Impl::markShape(BodySlot& b) {
     toBuild.push_back(&b);
 }
 
-void PhysicsWorld::Impl::removeJointsOf(BodySlot& b) {
+void PhysicsWorld::Impl::removeJointsOfSlow(BodySlot& b) {
     for (auto& j : joints)
         if (j->c && (j->a == &b || j->b == &b)) {
             settle();
@@ -376,9 +392,7 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     b.writtenRot = objRot;
 }
 
-// Reads the body's public fields; `force` applies them all (but the mass and the sleep
-// setting when `massAndFlagsSet`: the caller has just applied them).
-void PhysicsWorld::Impl::applySettings(BodySlot& b, bool force, bool massAndFlagsSet) {
+void PhysicsWorld::Impl::applySettingsNow(BodySlot& b, bool force, bool massAndFlagsSet) {
     RigidBody& r = *b.rb;
     btRigidBody* rb = b.body.get();
     float m = std::max(r.mass, 1e-4f);

@@ -17,6 +17,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsLayers.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 
 namespace bl {
 
@@ -282,12 +283,20 @@ struct PhysicsWorld::Impl {
     // ------------------------------------------------------------------ binding colliders (bodies)
 
     void addStandalone(ColliderSlot& s);
-    void detach(ColliderSlot& s);
+    // Takes the collider out of its representation (a slot never bound has none to leave).
+    void detach(ColliderSlot& s) {
+        if (s.co || s.body || s.shape || s.meshEntry) detachBound(s);
+        s.rep = ColliderSlot::Rep::None;
+    }
+    void detachBound(ColliderSlot& s);
     void attach(ColliderSlot& s);
     void rebindObject(const GameObject* o);
     // The body simulated for an object (its first enabled RigidBody), found among its few
     // components rather than kept in a map that every spawn and removal would touch.
     static BodySlot* bodyOf(const GameObject* o);
+    // bodyOf, and the first `room` of the colliders rebindObject would mark (`count` is how
+    // many there are in all).
+    static BodySlot* findBody(const GameObject* o, ColliderSlot** colliders, size_t room, size_t& count);
     void markBind(ColliderSlot& s);
     void markShape(BodySlot& b);
     std::unique_ptr<ColliderSlot> newColliderSlot();
@@ -297,11 +306,26 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------------ bodies and joints
 
-    void removeJointsOf(BodySlot& b);
+    void removeJointsOf(BodySlot& b) {
+        if (!joints.empty()) removeJointsOfSlow(b);
+    }
+    void removeJointsOfSlow(BodySlot& b);
     void inertiaAndMass(BodySlot& b);
     void applyFlags(BodySlot& b);
     void rebuildBody(BodySlot& b);
-    void applySettings(BodySlot& b, bool force, bool massAndFlagsSet = false);
+    // Reads the body's public fields; `force` applies them all (but the mass and the sleep
+    // setting when `massAndFlagsSet`: the caller has just applied them). Bodies whose fields
+    // are what was applied last (nearly all of them, every step) are told apart here.
+    void applySettings(BodySlot& b, bool force, bool massAndFlagsSet = false) {
+        if (force || settingsChanged(b)) applySettingsNow(b, force, massAndFlagsSet);
+    }
+    static bool settingsChanged(const BodySlot& b) {
+        const RigidBody& r = *b.rb;
+        return r.isKinematic != b.kinematic || std::max(r.mass, 1e-4f) != b.mass || r.drag != b.drag ||
+               r.angularDrag != b.angularDrag || r.useGravity != b.gravity || r.neverSleep != b.neverSleep ||
+               r.freezeRotation != b.freezeRotation;
+    }
+    void applySettingsNow(BodySlot& b, bool force, bool massAndFlagsSet);
     void tryJoint(JointSlot& js);
 
     // ------------------------------------------------------------------ the pending work (sync)
