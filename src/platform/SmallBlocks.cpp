@@ -1,5 +1,7 @@
 #include "platform/SmallBlocks.h"
 
+#include <cstdint>
+
 namespace bl {
 
 namespace detail {
@@ -11,12 +13,14 @@ namespace {
 // A chunk holds at least this many bytes of blocks (and at least four blocks).
 constexpr std::size_t kChunkBytes = 16 * 1024;
 // Each chunk starts with a header linking it to the thread's earlier chunks, so they stay
-// reachable for leak checkers; the blocks follow it (16 bytes in, keeping the heap's alignment).
+// reachable for leak checkers. The blocks follow it from the next cache-line boundary: a block
+// then spans no more lines than its size needs (a 208-byte slot four, not five), and spawning
+// is bound by the lines it writes.
 struct ChunkHeader {
     void* next;
 };
-constexpr std::size_t kHeader = 16;
-static_assert(sizeof(ChunkHeader) <= kHeader);
+constexpr std::size_t kLine = 64;
+static_assert(sizeof(ChunkHeader) <= kLine && kSmallClass % kLine == 0);
 }  // namespace
 #endif
 
@@ -31,11 +35,13 @@ void* AllocSmallBlockSlow(std::size_t n) {
         if (pool.fresh[c - 1] == pool.freshEnd[c - 1]) {
             std::size_t count = kChunkBytes / size;
             if (count < 4) count = 4;
-            auto* raw = static_cast<unsigned char*>(::operator new(kHeader + count * size));
+            auto* raw = static_cast<unsigned char*>(::operator new(kLine + count * size));
             ::new (raw) ChunkHeader{pool.chunks};
             pool.chunks = raw;
-            pool.fresh[c - 1] = raw + kHeader;
-            pool.freshEnd[c - 1] = raw + kHeader + count * size;
+            const auto at = reinterpret_cast<std::uintptr_t>(raw);
+            unsigned char* first = raw + (kLine - at % kLine);  // past the header, on a line boundary
+            pool.fresh[c - 1] = first;
+            pool.freshEnd[c - 1] = first + count * size;
         }
         unsigned char* b = pool.fresh[c - 1];
         pool.fresh[c - 1] = b + size;
