@@ -92,6 +92,9 @@ void PhysicsWorld::Impl::flush() {
     compactSlots();
     if (!dirty) return;
     dirty = false;
+    // Binding and building read placements (a collider's scale, then its body's place) and
+    // write none: each object's placement is checked once.
+    GameObject::PlacementFreeze freeze;
     if (bodiesUnsorted) {
         std::stable_sort(bodies.begin(), bodies.end(), [](const auto& x, const auto& y) { return x->depth < y->depth; });
         bodiesUnsorted = false;
