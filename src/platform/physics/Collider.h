@@ -8,6 +8,7 @@
 // colliders make up the body's shape; trigger colliders ride along). Any other collider is a
 // static one; a static collider whose object is moved by code becomes a moving (kinematic)
 // collider from then on. Hooks: see PhysicsWorld.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,16 +25,16 @@ struct ColliderSlot;
 
 // What the simulation needs to know about a collider's shape, already scaled to world size.
 struct ColliderShape {
-    enum class Kind { Box, Sphere, Capsule, Mesh };
+    enum class Kind : uint8_t { Box, Sphere, Capsule, Mesh };
     Kind kind = Kind::Box;
+    bool convex = false;   // mesh: use the convex hull of the vertices
+    int axis = 1;          // capsule: 0 x, 1 y, 2 z
     Vec3 halfExtents;      // box
     float radius = 0.0f;   // sphere, capsule
     float height = 0.0f;   // capsule: total height, end caps included
-    int axis = 1;          // capsule: 0 x, 1 y, 2 z
-    std::shared_ptr<const Mesh> mesh;  // mesh: triangles in the object's space
     Vec3 meshScale{1, 1, 1};
-    bool convex = false;   // mesh: use the convex hull of the vertices
-    size_t meshVertices = 0, meshIndices = 0;  // mesh: sizes when described (a changed mesh is rebuilt)
+    uint32_t meshVertices = 0, meshIndices = 0;  // mesh: sizes when described (a changed mesh is rebuilt)
+    std::shared_ptr<const Mesh> mesh;  // mesh: triangles in the object's space
 
     bool operator==(const ColliderShape& o) const;
     bool operator!=(const ColliderShape& o) const { return !(*this == o); }

@@ -27,8 +27,8 @@ ColliderShape MeshCollider::shape() const {
     s.meshScale = gameObject()->lossyScale();
     s.convex = convex;
     if (m) {
-        s.meshVertices = m->vertices.size();
-        s.meshIndices = m->triangles.size();
+        s.meshVertices = static_cast<uint32_t>(m->vertices.size());
+        s.meshIndices = static_cast<uint32_t>(m->triangles.size());
     }
     return s;
 }

@@ -173,13 +173,7 @@ std::unique_ptr<ColliderSlot> PhysicsWorld::Impl::newColliderSlot() {
 }
 
 std::unique_ptr<BodySlot> PhysicsWorld::Impl::newBodySlot() {
-    if (spareBodies.empty()) {
-        auto b = std::make_unique<BodySlot>();
-        // Room for its solid colliders (mostly one), kept when the slot is used again; triggers
-        // riding on a body are rarer and take their room when the first one comes.
-        b->solids.reserve(2);
-        return b;
-    }
+    if (spareBodies.empty()) return std::make_unique<BodySlot>();
     std::unique_ptr<BodySlot> b = std::move(spareBodies.back());
     spareBodies.pop_back();
     return b;

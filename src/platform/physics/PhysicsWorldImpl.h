@@ -63,36 +63,104 @@ struct MeshEntry {
     std::unique_ptr<btBvhTriangleMeshShape> bvh;
 };
 
-// A registered collider.
+// A registered collider. Its fields are grouped by size, so that a slot fills three cache lines.
 struct ColliderSlot {
     BL_SMALL_BLOCKS
     Collider* c = nullptr;
     GameObject* obj = nullptr;
-    uint32_t id = 0;
-    bool dead = false;
-    bool mover = false;
-    bool needsBind = false;    // waiting in the world's bind queue
-    enum class Rep { None, Standalone, InBody } rep = Rep::None;
+    BodySlot* body = nullptr;  // the body it is part of (solid) or rides with (trigger)
     std::unique_ptr<btCollisionObject> co;      // standalone representation
     std::shared_ptr<btCollisionShape> shape;    // its shape (standalone, or a child of its body)
-    bool privateShape = false;  // out of the shared shapes: resized in place (see reshapeInPlace)
-    uint8_t resizes = 0;        // since it was bound (counted up to 2)
     std::shared_ptr<MeshEntry> meshEntry;
     ColliderShape desc;
-    Vec3 centerField;
-    bool trigger = false;
+    uint64_t seenPlacement = 0;  // the object's placement version when lastPos/lastRot were read
+    uint32_t id = 0;
     int layer = 0;
-    BodySlot* body = nullptr;  // the body it is part of (solid) or rides with (trigger)
-    bool moving = false;       // a static collider that has been moved
+    Vec3 centerField;
     Vec3 lastPos;
     Quat lastRot;
-    uint64_t seenPlacement = 0;  // the object's placement version when lastPos/lastRot were read
-    bool broken = false;       // its shape could not be built (an error was logged)
+    enum class Rep : uint8_t { None, Standalone, InBody } rep = Rep::None;
+    uint8_t resizes = 0;        // since it was bound (counted up to 2)
+    bool dead : 1 = false;
+    bool mover : 1 = false;
+    bool needsBind : 1 = false;     // waiting in the world's bind queue
+    bool privateShape : 1 = false;  // out of the shared shapes: resized in place (see reshapeInPlace)
+    bool trigger : 1 = false;
+    bool moving : 1 = false;        // a static collider that has been moved
+    bool broken : 1 = false;        // its shape could not be built (an error was logged)
     bool isStatic() const { return !mover && !moving && !body; }
 };
+static_assert(sizeof(ColliderSlot) <= 192, "a collider slot fills three cache lines");
 
-// A body's lists of colliders, short and per body: their storage comes from the small blocks.
-using SlotList = std::vector<ColliderSlot*, SmallBlockAllocator<ColliderSlot*>>;
+// A body's list of colliders (its solids, or the triggers riding on it): short and per body.
+// Nearly every body has one solid, so the first entry is held in the list itself; a longer
+// list moves to a small block, whose room it keeps until the list goes (a slot used again
+// keeps it too). The size of a std::vector, with its iterators plain pointers.
+class SlotList {
+public:
+    SlotList() = default;
+    SlotList(const SlotList&) = delete;
+    SlotList& operator=(const SlotList&) = delete;
+    SlotList(SlotList&& o) noexcept { take(o); }
+    SlotList& operator=(SlotList&& o) noexcept {
+        if (this != &o) {
+            release();
+            take(o);
+        }
+        return *this;
+    }
+    ~SlotList() { release(); }
+
+    ColliderSlot** begin() { return data(); }
+    ColliderSlot** end() { return data() + size_; }
+    ColliderSlot* const* begin() const { return data(); }
+    ColliderSlot* const* end() const { return data() + size_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    ColliderSlot*& operator[](size_t i) { return data()[i]; }
+    ColliderSlot* operator[](size_t i) const { return data()[i]; }
+    void clear() { size_ = 0; }
+    void push_back(ColliderSlot* s) {
+        if (size_ == capacity()) grow();
+        data()[size_++] = s;
+    }
+    // Drops [from, end()): what std::remove leaves behind.
+    void erase(ColliderSlot** from, ColliderSlot** to) {
+        ColliderSlot** e = end();
+        size_ -= static_cast<uint32_t>(to - from);
+        std::move(to, e, from);
+    }
+
+private:
+    ColliderSlot** data() { return cap_ ? heap_ : &one_; }
+    ColliderSlot* const* data() const { return cap_ ? heap_ : &one_; }
+    size_t capacity() const { return cap_ ? cap_ : 1; }
+    void grow() {
+        const uint32_t cap = cap_ ? 2 * cap_ : 4;
+        auto** fresh = static_cast<ColliderSlot**>(AllocSmallBlock(cap * sizeof(ColliderSlot*)));
+        std::copy(begin(), end(), fresh);
+        release();
+        heap_ = fresh;
+        cap_ = cap;
+    }
+    void release() {
+        if (cap_) FreeSmallBlock(heap_, cap_ * sizeof(ColliderSlot*));
+        cap_ = 0;
+    }
+    void take(SlotList& o) {
+        size_ = o.size_;
+        cap_ = o.cap_;
+        if (cap_) heap_ = o.heap_;
+        else one_ = o.one_;
+        o.size_ = 0;
+        o.cap_ = 0;
+    }
+    union {
+        ColliderSlot* one_ = nullptr;  // while cap_ is 0
+        ColliderSlot** heap_;          // cap_ entries in a small block
+    };
+    uint32_t size_ = 0, cap_ = 0;
+};
 
 // A Bullet body built in a small block rather than a heap block of its own.
 struct BulletBodyDelete {
@@ -108,32 +176,34 @@ inline BulletBody MakeBulletBody(const btRigidBody::btRigidBodyConstructionInfo&
     return BulletBody(::new (at) btRigidBody(ci));
 }
 
+// A registered body. Its fields are grouped by size, so that a slot fills three cache lines.
 struct BodySlot {
     BL_SMALL_BLOCKS
     RigidBody* rb = nullptr;
     GameObject* obj = nullptr;
-    uint32_t id = 0;
-    bool dead = false;
     BulletBody body;  // made at the first build
     std::shared_ptr<btCollisionShape> compound;     // when several solids (the world's placeholder when none)
     SlotList solids;                                // compound child order
     SlotList riders;                                // triggers moving with it
+    uint64_t seenPlacement = 0;  // the object's placement version at the last sync or write-back
+    uint32_t id = 0;
+    int layer = 0;
+    int depth = 0;
+    float mass = 1, drag = -1, angularDrag = -1;
     Vec3 comOffset;  // centre of mass from the object's origin, in the object's axes (world size)
+    Vec3 writtenPos;
+    Quat writtenRot;
+    // Velocities set before the first build, which the new Bullet body starts with.
+    Vec3 startLin, startAng;
+    bool startMoving = false;
+    bool dead = false;
     bool inWorld = false;
     bool shapeDirty = false;   // waiting in the world's build queue
     bool noCollide = true;
     bool kinematic = false;
-    float mass = 1, drag = -1, angularDrag = -1;
     bool gravity = true, freezeRotation = false, neverSleep = false;
-    int layer = 0;
-    uint64_t seenPlacement = 0;  // the object's placement version at the last sync or write-back
-    Vec3 writtenPos;
-    Quat writtenRot;
-    int depth = 0;
-    // Velocities set before the first build, which the new Bullet body starts with.
-    Vec3 startLin, startAng;
-    bool startMoving = false;
 };
+static_assert(sizeof(BodySlot) <= 192, "a body slot fills three cache lines");
 
 struct JointSlot {
     ConeTwistJoint* j = nullptr;
