@@ -11,11 +11,14 @@ namespace {
 // A chunk holds at least this many bytes of blocks (and at least four blocks).
 constexpr std::size_t kChunkBytes = 16 * 1024;
 // Each chunk starts with a header linking it to the thread's earlier chunks, so they stay
-// reachable for leak checkers; the blocks follow it (16 bytes in, keeping the heap's alignment).
+// reachable for leak checkers; the blocks follow it. Chunks start on a cache line and the
+// header takes a whole one, so every block starts on a line of its own: an object of five
+// lines' size touches five lines, not six, and a one-line block one, not two.
 struct ChunkHeader {
     void* next;
 };
-constexpr std::size_t kHeader = 16;
+constexpr std::size_t kLine = 64;
+constexpr std::size_t kHeader = kLine;
 static_assert(sizeof(ChunkHeader) <= kHeader);
 }  // namespace
 #endif
@@ -31,7 +34,7 @@ void* AllocSmallBlockSlow(std::size_t n) {
         if (pool.fresh[c - 1] == pool.freshEnd[c - 1]) {
             std::size_t count = kChunkBytes / size;
             if (count < 4) count = 4;
-            auto* raw = static_cast<unsigned char*>(::operator new(kHeader + count * size));
+            auto* raw = static_cast<unsigned char*>(::operator new(kHeader + count * size, std::align_val_t{kLine}));
             ::new (raw) ChunkHeader{pool.chunks};
             pool.chunks = raw;
             pool.fresh[c - 1] = raw + kHeader;

@@ -3,8 +3,8 @@
 // their component lists, the physics world's slots): per-thread free lists by 64-byte size
 // class, refilled a chunk at a time, so spawning a thousand objects takes a few dozen heap
 // blocks instead of several thousand, and a block freed is the next one handed out. Chunks are
-// kept for the life of the program (a scene loaded again reuses them). Blocks have the heap's
-// own alignment (16 bytes); over-aligned classes go to the heap. Under the address sanitizer every block is its own heap allocation, so a use after
+// kept for the life of the program (a scene loaded again reuses them). Blocks start on a cache
+// line (64 bytes); over-aligned classes go to the heap. Under the address sanitizer every block is its own heap allocation, so a use after
 // free is still caught.
 //
 // Taking and giving back a block are inline: with the size known where `new` is written, the
