@@ -11,11 +11,6 @@
 
 namespace bl {
 
-namespace {
-constexpr size_t kComponentsReserved = 64 / sizeof(std::unique_ptr<Component>);
-
-}  // namespace
-
 // ---------------------------------------------------------------- objects
 
 GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
@@ -32,9 +27,6 @@ Component* Engine::AddComponent(GameObject* o, const TypeInfo& t) { return o ? o
 // The one way a component joins an object, live or stored (a template, a tree being built).
 Component* GameObject::AddComponent(const TypeInfo& t) {
     if (!t.create) return nullptr;
-    // Objects mostly carry a few components: room for them at once spares the list's regrowth
-    // (as many as fill the smallest block, which the list takes for one entry anyway).
-    if (components_.capacity() == 0) components_.reserve(kComponentsReserved);
     components_.push_back(t.create());
     Component* c = components_.back().get();
     c->owner_ = this;

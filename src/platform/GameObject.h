@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/ComponentList.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/SmallBlocks.h"
@@ -14,10 +15,6 @@
 namespace bl {
 
 class Engine;
-
-// The components of one object, in the order they were added; its storage comes from the
-// small blocks, as the object's own does.
-using ComponentList = std::vector<std::unique_ptr<Component>, SmallBlockAllocator<std::unique_ptr<Component>>>;
 
 class GameObject : public EngineObject {
 public:

@@ -383,6 +383,39 @@ TEST(EngineHooks, OnlyOverriddenPerFrameHooksAreDispatchedInheritedOnesIncluded)
     EXPECT_EQ(c->frames, 3);
 }
 
+// An object's components keep the order they were added in past the room the list has inside
+// the object, through removals of some of them, on live and stored objects and their copies.
+TEST(EngineTypes, AnObjectsComponentsKeepTheirOrderThroughGrowthAndRemoval) {
+    Engine e(TestConfig());
+    GameObject* o = e.CreateObject("o");
+    std::vector<Component*> added;
+    for (int i = 0; i < 11; ++i)
+        added.push_back(e.AddComponent(o, i % 2 ? NoHooks::StaticType() : InheritsCounting::StaticType()));
+    auto listed = [](const GameObject* g) {
+        std::vector<Component*> out;
+        for (auto& c : g->components()) out.push_back(c.get());
+        return out;
+    };
+    EXPECT_EQ(listed(o), added);
+    for (int i : {9, 0, 4, 5}) e.Destroy(added[static_cast<size_t>(i)]);
+    e.Frame(0.02f);
+    std::vector<Component*> kept;
+    for (size_t i = 0; i < added.size(); ++i)
+        if (i != 9 && i != 0 && i != 4 && i != 5) kept.push_back(added[i]);
+    EXPECT_EQ(listed(o), kept);
+    EXPECT_EQ(o->GetComponent(InheritsCounting::StaticType()), added[2]);
+    GameObject model("Model");
+    for (int i = 0; i < 3; ++i) model.AddComponent(i == 1 ? NoHooks::StaticType() : InheritsCounting::StaticType());
+    GameObject* copy = e.Instantiate(&model);
+    ASSERT_EQ(copy->components().size(), 3u);
+    EXPECT_EQ(&copy->components()[1]->type(), &NoHooks::StaticType());
+    EXPECT_EQ(&copy->components()[2]->type(), &InheritsCounting::StaticType());
+    e.Destroy(copy->components()[0].get());
+    e.Frame(0.02f);
+    ASSERT_EQ(copy->components().size(), 2u);
+    EXPECT_EQ(&copy->components()[0]->type(), &NoHooks::StaticType());
+}
+
 // Each engine keeps its own lists by type: a component is found under its type and every base,
 // in creation order whatever types were made in between, copies of a stored object included,
 // and the rest keep that order after a removal. Two engines alive at once never share lists.
