@@ -80,7 +80,7 @@ void Engine::registerObject(GameObject* o) {
     o->live_ = true;
     if (o->serial_ == 0) o->serial_ = nextSerial();
     all_.push_back(o);
-    tagList(o->tag_).push_back(o);
+    tagList(o->tag()).push_back(o);
     nameList(o->name_).push_back(o);
 }
 
@@ -282,7 +282,7 @@ void Engine::onComponentEnabled(Component* c, bool on) {
 void Engine::onTagChanged(GameObject* o, const std::string& oldTag) {
     auto& from = tagList(oldTag);
     from.erase(std::remove(from.begin(), from.end(), o), from.end());
-    auto& to = tagList(o->tag_);
+    auto& to = tagList(o->tag());
     auto it = std::lower_bound(to.begin(), to.end(), o,
                                [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
     to.insert(it, o);
@@ -359,7 +359,7 @@ void Engine::destroyNow(GameObject* o) {
         dyingObjs_.push_back(x);
         // Taken out of the tag and name lists at compaction, in one pass per list; lookups skip
         // it until then (it is no longer alive), so the order of the rest never changes.
-        staleLookups_.push_back(&tagList(x->tag_));
+        staleLookups_.push_back(&tagList(x->tag()));
         staleLookups_.push_back(&nameList(x->name_));
     }
     std::unique_ptr<GameObject> up = o->parent_ ? o->parent_->takeChild(o) : detachRoot(o);

@@ -194,6 +194,17 @@ TEST_F(EngineTest, TagLookupsKeepCreationOrderAndSkipInactive) {
     EXPECT_EQ(eng.CountWithTag("even"), 3u);
     EXPECT_EQ(eng.Find("o2"), nullptr);
     EXPECT_EQ(eng.Find("o2", true), made[2]);
+    // A new object is "Untagged", and an object tagged so again (or anew) is one of those.
+    GameObject* fresh = eng.CreateObject("fresh");
+    EXPECT_EQ(fresh->tag(), "Untagged");
+    EXPECT_TRUE(fresh->CompareTag("Untagged"));
+    made[0]->setTag("Untagged");
+    made[4]->setTag(std::string("od") + "d");
+    EXPECT_TRUE(made[4]->CompareTag("odd"));
+    EXPECT_EQ(made[0]->tag(), "Untagged");
+    EXPECT_EQ(eng.FindGameObjectsWithTag("Untagged"), (std::vector<GameObject*>{made[0], fresh}));
+    EXPECT_EQ(eng.FindGameObjectsWithTag("odd"), (std::vector<GameObject*>{made[1], made[4]}));
+    EXPECT_EQ(eng.FindGameObjectsWithTag("even"), (std::vector<GameObject*>{made[3]}));
 }
 
 TEST_F(EngineTest, OperationsByNameAndChildrenLookups) {
