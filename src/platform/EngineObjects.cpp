@@ -34,11 +34,14 @@ Component* GameObject::AddComponent(const TypeInfo& t) {
     engine_->indexComponent(c, t);
     if (activeInHierarchy_) {
         c->created_ = true;
-        c->OnCreate();
+        if (t.hooks & TypeInfo::kCreateHook) c->OnCreate();
         if (c->enabled_ && activeInHierarchy_ && !c->destroyed_) {
             c->enabledHookRan_ = true;
             c->OnEnable();
-            engine_->queueStart(c);
+            // A type with no start hook and no per-frame hook has nothing for the start to
+            // order: it counts as started at once, and the queue never holds it.
+            if (t.hooks & TypeInfo::kStartWaiters) engine_->queueStart(c);
+            else c->started_ = true;
         }
     }
     return c;

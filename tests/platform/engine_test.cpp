@@ -387,11 +387,61 @@ BL_REGISTER(NoHooks)
 TEST(EngineHooks, OnlyOverriddenPerFrameHooksAreDispatchedInheritedOnesIncluded) {
     EXPECT_EQ(NoHooks::StaticType().hooks, 0u);
     EXPECT_EQ(InheritsCounting::StaticType().hooks, static_cast<unsigned>(TypeInfo::kFrameHook));
-    EXPECT_EQ(Tracer::StaticType().hooks, static_cast<unsigned>(TypeInfo::kFrameHook | TypeInfo::kLateFrameHook));
+    EXPECT_EQ(Tracer::StaticType().hooks, static_cast<unsigned>(TypeInfo::kFrameHook | TypeInfo::kLateFrameHook |
+                                                                TypeInfo::kStartHook | TypeInfo::kCreateHook));
     Engine e(TestConfig());
     auto* c = static_cast<InheritsCounting*>(e.AddComponent(e.CreateObject("o"), InheritsCounting::StaticType()));
     for (int i = 0; i < 3; ++i) e.Frame(0.02f);
     EXPECT_EQ(c->frames, 3);
+}
+
+// Types that override only the start or only the creation hook are known as such; a component
+// with neither those nor a per-frame hook counts as started at once, while one with a start
+// hook still waits for the start step, which comes before its first frame (its creation and
+// enable hooks run as it is added whether the others run or not).
+class StartsOnly : public Component {
+public:
+    int starts = 0;
+    void OnStart() override { ++starts; }
+    BL_COMPONENT(StartsOnly)
+};
+void StartsOnly::Describe(TypeBuilder<StartsOnly>&) {}
+BL_REGISTER(StartsOnly)
+
+class CreatesOnly : public Component {
+public:
+    int creates = 0;
+    void OnCreate() override { ++creates; }
+    BL_COMPONENT(CreatesOnly)
+};
+void CreatesOnly::Describe(TypeBuilder<CreatesOnly>&) {}
+BL_REGISTER(CreatesOnly)
+
+TEST(EngineHooks, StartAndCreationHooksAreCalledOnlyWhereTheyMatter) {
+    EXPECT_EQ(StartsOnly::StaticType().hooks, static_cast<unsigned>(TypeInfo::kStartHook));
+    EXPECT_EQ(CreatesOnly::StaticType().hooks, static_cast<unsigned>(TypeInfo::kCreateHook));
+    Engine e(TestConfig());
+    GameObject* o = e.CreateObject("o");
+    auto* plain = e.AddComponent(o, NoHooks::StaticType());
+    auto* creates = static_cast<CreatesOnly*>(e.AddComponent(o, CreatesOnly::StaticType()));
+    auto* starts = static_cast<StartsOnly*>(e.AddComponent(o, StartsOnly::StaticType()));
+    auto* counting = static_cast<InheritsCounting*>(e.AddComponent(o, InheritsCounting::StaticType()));
+    EXPECT_TRUE(plain->startedFlag());
+    EXPECT_TRUE(creates->startedFlag());
+    EXPECT_EQ(creates->creates, 1);
+    EXPECT_FALSE(starts->startedFlag());
+    EXPECT_FALSE(counting->startedFlag());
+    e.Frame(0.02f);
+    EXPECT_EQ(starts->starts, 1);
+    EXPECT_TRUE(counting->startedFlag());
+    EXPECT_EQ(counting->frames, 1);
+    // Switched off and on again: nothing starts twice.
+    o->SetActive(false);
+    o->SetActive(true);
+    e.Frame(0.02f);
+    EXPECT_EQ(starts->starts, 1);
+    EXPECT_EQ(creates->creates, 1);
+    EXPECT_EQ(counting->frames, 2);
 }
 
 // An object's components keep the order they were added in past the room the list has inside
