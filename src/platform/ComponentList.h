@@ -4,6 +4,7 @@
 // to fetch and fill); a third moves them all to a small block, which doubles as it fills.
 // The list is as big as a std::vector and reads like one: its entries are the owning pointers,
 // in order, and may move when an entry is added.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
