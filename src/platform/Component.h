@@ -83,13 +83,15 @@ private:
     friend class Engine;
     friend class GameObject;
     friend class SceneLoader;
-    GameObject* owner_ = nullptr;
+    // The flags first: they fill the room left after the base's own flag, so that a component
+    // with no fields of its own takes half a cache line.
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
     bool enabledHookRan_ = false;  // OnEnable ran without a matching OnDisable
+    GameObject* owner_ = nullptr;
 };
 
 }  // namespace bl

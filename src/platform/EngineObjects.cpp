@@ -11,11 +11,6 @@
 
 namespace bl {
 
-namespace {
-constexpr size_t kComponentsReserved = 64 / sizeof(std::unique_ptr<Component>);
-
-}  // namespace
-
 // ---------------------------------------------------------------- objects
 
 GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
@@ -32,9 +27,6 @@ Component* Engine::AddComponent(GameObject* o, const TypeInfo& t) { return o ? o
 // The one way a component joins an object, live or stored (a template, a tree being built).
 Component* GameObject::AddComponent(const TypeInfo& t) {
     if (!t.create) return nullptr;
-    // Objects mostly carry a few components: room for them at once spares the list's regrowth
-    // (as many as fill the smallest block, which the list takes for one entry anyway).
-    if (components_.capacity() == 0) components_.reserve(kComponentsReserved);
     components_.push_back(t.create());
     Component* c = components_.back().get();
     c->owner_ = this;
@@ -42,11 +34,14 @@ Component* GameObject::AddComponent(const TypeInfo& t) {
     engine_->indexComponent(c, t);
     if (activeInHierarchy_) {
         c->created_ = true;
-        c->OnCreate();
+        if (t.hooks & TypeInfo::kCreateHook) c->OnCreate();
         if (c->enabled_ && activeInHierarchy_ && !c->destroyed_) {
             c->enabledHookRan_ = true;
             c->OnEnable();
-            engine_->queueStart(c);
+            // A type with no start hook and no per-frame hook has nothing for the start to
+            // order: it counts as started at once, and the queue never holds it.
+            if (t.hooks & TypeInfo::kStartWaiters) engine_->queueStart(c);
+            else c->started_ = true;
         }
     }
     return c;
@@ -88,7 +83,7 @@ void Engine::registerObject(GameObject* o) {
     o->live_ = true;
     if (o->serial_ == 0) o->serial_ = nextSerial();
     all_.push_back(o);
-    tagList(o->tag_).push_back(o);
+    tagList(o->tag()).push_back(o);
     nameList(o->name_).push_back(o);
 }
 
@@ -290,7 +285,7 @@ void Engine::onComponentEnabled(Component* c, bool on) {
 void Engine::onTagChanged(GameObject* o, const std::string& oldTag) {
     auto& from = tagList(oldTag);
     from.erase(std::remove(from.begin(), from.end(), o), from.end());
-    auto& to = tagList(o->tag_);
+    auto& to = tagList(o->tag());
     auto it = std::lower_bound(to.begin(), to.end(), o,
                                [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
     to.insert(it, o);
@@ -367,7 +362,7 @@ void Engine::destroyNow(GameObject* o) {
         dyingObjs_.push_back(x);
         // Taken out of the tag and name lists at compaction, in one pass per list; lookups skip
         // it until then (it is no longer alive), so the order of the rest never changes.
-        staleLookups_.push_back(&tagList(x->tag_));
+        staleLookups_.push_back(&tagList(x->tag()));
         staleLookups_.push_back(&nameList(x->name_));
     }
     std::unique_ptr<GameObject> up = o->parent_ ? o->parent_->takeChild(o) : detachRoot(o);

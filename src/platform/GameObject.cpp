@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/Engine.h"
 
@@ -18,10 +20,20 @@ void GameObject::setName(const std::string& n) {
     if (live_) engine_->onNameChanged(this, old);
 }
 
+const std::string* GameObject::InternTag(const std::string& t) {
+    if (t == UntaggedText()) return nullptr;
+    // Never destroyed: objects may change or read tags while the program ends. Guarded, as
+    // objects may be built on more than one thread (each with its own small blocks).
+    static auto* lock = new std::mutex;
+    static auto* texts = new std::unordered_set<std::string>;
+    std::lock_guard<std::mutex> hold(*lock);
+    return &*texts->insert(t).first;
+}
+
 void GameObject::setTag(const std::string& t) {
-    if (t == tag_) return;
-    std::string old = tag_;
-    tag_ = t;
+    if (t == tag()) return;
+    const std::string& old = tag();  // kept texts stay where they are
+    tag_ = InternTag(t);
     if (live_) engine_->onTagChanged(this, old);
 }
 

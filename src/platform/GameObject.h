@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/ComponentList.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/SmallBlocks.h"
@@ -14,10 +15,6 @@
 namespace bl {
 
 class Engine;
-
-// The components of one object, in the order they were added; its storage comes from the
-// small blocks, as the object's own does.
-using ComponentList = std::vector<std::unique_ptr<Component>, SmallBlockAllocator<std::unique_ptr<Component>>>;
 
 class GameObject : public EngineObject {
 public:
@@ -30,9 +27,9 @@ public:
     // Identity.
     const std::string& name() const { return name_; }
     void setName(const std::string& n);
-    const std::string& tag() const { return tag_; }
+    const std::string& tag() const { return tag_ ? *tag_ : UntaggedText(); }
     void setTag(const std::string& t);
-    bool CompareTag(const std::string& t) const { return tag_ == t; }
+    bool CompareTag(const std::string& t) const { return tag() == t; }
     int layer = 0;
     uint64_t serial() const { return serial_; }  // creation order within the engine
     Engine* engine() const { return engine_; }
@@ -184,7 +181,15 @@ private:
     mutable Placement placement_;
 
     std::string name_;
-    std::string tag_ = "Untagged";
+    // The tag, kept once per distinct text for the whole program (a game uses a handful of
+    // tags on thousands of objects, so an object holds a pointer, not a copy); null is
+    // "Untagged", which a new object therefore gets with no text to build.
+    const std::string* tag_ = nullptr;
+    static const std::string& UntaggedText() {
+        static const std::string untagged("Untagged");
+        return untagged;
+    }
+    static const std::string* InternTag(const std::string& t);
     Engine* engine_ = nullptr;
     uint64_t serial_ = 0;
     bool activeSelf_ = true;

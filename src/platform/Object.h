@@ -2,7 +2,10 @@
 // Base of everything a field can reference (scene objects, components, shared resources),
 // and the weak reference that reads as null once its target is destroyed.
 #include <memory>
+#include <new>
 #include <string>
+
+#include "platform/SmallBlocks.h"
 
 namespace bl {
 
@@ -11,14 +14,14 @@ public:
     EngineObject() = default;
     EngineObject(const EngineObject&) = delete;
     EngineObject& operator=(const EngineObject&) = delete;
-    virtual ~EngineObject() = default;
+    virtual ~EngineObject() { DropToken(alive_); }
 
     // What a reference holds to learn that the object is gone. Made at the first request, so
     // an object nothing refers to (most of a burst of spawned objects) costs no heap block for
     // it; once the object is destroyed the token handed out is an expired one.
     const std::weak_ptr<char> token() const {
-        if (!alive_ && !expired_) alive_ = std::make_shared<char>(0);
-        return alive_;
+        if (!alive_ && !expired_) alive_ = MakeToken();
+        return alive_ ? std::weak_ptr<char>(*alive_) : std::weak_ptr<char>();
     }
     bool alive() const { return !expired_; }
 
@@ -27,10 +30,23 @@ private:
     // Called when the object is destroyed: every reference to it reads null from now on.
     void expire() {
         expired_ = true;
-        alive_.reset();
+        DropToken(alive_);
+        alive_ = nullptr;
+    }
+    // The token's owning pointer lives in a small block of its own, so that an object (every
+    // scene object and component) holds one pointer for it, not a shared pointer's two.
+    using Token = std::shared_ptr<char>;
+    static Token* MakeToken() {
+        Token t = std::make_shared<char>(0);
+        return ::new (AllocSmallBlock(sizeof(Token))) Token(std::move(t));
+    }
+    static void DropToken(Token* t) noexcept {
+        if (!t) return;
+        t->~Token();
+        FreeSmallBlock(t, sizeof(Token));
     }
 
-    mutable std::shared_ptr<char> alive_;
+    mutable Token* alive_ = nullptr;
     bool expired_ = false;
 };
 

@@ -102,7 +102,7 @@ std::unique_ptr<GameObject> SceneLoader::build(const Json& entry, std::vector<Pe
         o->name_ = name.empty() ? o->name_ : name;
         if (entry.contains("tag")) {
             if (!entry["tag"].is_string()) fail(label, "field \"tag\": expected a string");
-            o->tag_ = entry["tag"].get<std::string>();
+            o->tag_ = GameObject::InternTag(entry["tag"].get<std::string>());
         }
         if (entry.contains("layer")) {
             if (!entry["layer"].is_number_integer() || entry["layer"].get<int>() < 0 || entry["layer"].get<int>() > 31)

@@ -78,8 +78,19 @@ struct TypeInfo {
     std::vector<ClassFieldDesc> classFields;
     std::vector<OpDesc> ops;
     std::vector<RoutineDesc> routines;
-    // Which of the per-frame hooks the type overrides; the engine calls only those.
-    enum Hook : unsigned { kFrameHook = 1, kLateFrameHook = 2, kPhysicsStepHook = 4, kAllHooks = 7 };
+    // Which of the per-frame hooks the type overrides; the engine calls only those. A new
+    // component of a type with no creation hook skips the call, and one with neither a start
+    // hook nor a per-frame hook has nothing to wait for before its first frame, so it is not
+    // queued for the start hooks.
+    enum Hook : unsigned {
+        kFrameHook = 1,
+        kLateFrameHook = 2,
+        kPhysicsStepHook = 4,
+        kStartHook = 8,
+        kCreateHook = 16,
+        kAllHooks = 31,
+        kStartWaiters = kFrameHook | kLateFrameHook | kPhysicsStepHook | kStartHook,
+    };
     unsigned hooks = kAllHooks;
     // Dense number given at registration (1, 2, ...): the engine keeps what it resolved once per
     // type (the lists a new component of it joins) in a table indexed by it. 0: not registered.
@@ -126,7 +137,9 @@ template <class C>
 void setHooks(TypeInfo& ti) {
     ti.hooks = (BL_OVERRIDES_HOOK(C, OnFrame) ? TypeInfo::kFrameHook : 0u) |
                (BL_OVERRIDES_HOOK(C, OnLateFrame) ? TypeInfo::kLateFrameHook : 0u) |
-               (BL_OVERRIDES_HOOK(C, OnPhysicsStep) ? TypeInfo::kPhysicsStepHook : 0u);
+               (BL_OVERRIDES_HOOK(C, OnPhysicsStep) ? TypeInfo::kPhysicsStepHook : 0u) |
+               (BL_OVERRIDES_HOOK(C, OnStart) ? TypeInfo::kStartHook : 0u) |
+               (BL_OVERRIDES_HOOK(C, OnCreate) ? TypeInfo::kCreateHook : 0u);
 }
 #undef BL_OVERRIDES_HOOK
 

@@ -194,6 +194,17 @@ TEST_F(EngineTest, TagLookupsKeepCreationOrderAndSkipInactive) {
     EXPECT_EQ(eng.CountWithTag("even"), 3u);
     EXPECT_EQ(eng.Find("o2"), nullptr);
     EXPECT_EQ(eng.Find("o2", true), made[2]);
+    // A new object is "Untagged", and an object tagged so again (or anew) is one of those.
+    GameObject* fresh = eng.CreateObject("fresh");
+    EXPECT_EQ(fresh->tag(), "Untagged");
+    EXPECT_TRUE(fresh->CompareTag("Untagged"));
+    made[0]->setTag("Untagged");
+    made[4]->setTag(std::string("od") + "d");
+    EXPECT_TRUE(made[4]->CompareTag("odd"));
+    EXPECT_EQ(made[0]->tag(), "Untagged");
+    EXPECT_EQ(eng.FindGameObjectsWithTag("Untagged"), (std::vector<GameObject*>{made[0], fresh}));
+    EXPECT_EQ(eng.FindGameObjectsWithTag("odd"), (std::vector<GameObject*>{made[1], made[4]}));
+    EXPECT_EQ(eng.FindGameObjectsWithTag("even"), (std::vector<GameObject*>{made[3]}));
 }
 
 TEST_F(EngineTest, OperationsByNameAndChildrenLookups) {
@@ -376,11 +387,94 @@ BL_REGISTER(NoHooks)
 TEST(EngineHooks, OnlyOverriddenPerFrameHooksAreDispatchedInheritedOnesIncluded) {
     EXPECT_EQ(NoHooks::StaticType().hooks, 0u);
     EXPECT_EQ(InheritsCounting::StaticType().hooks, static_cast<unsigned>(TypeInfo::kFrameHook));
-    EXPECT_EQ(Tracer::StaticType().hooks, static_cast<unsigned>(TypeInfo::kFrameHook | TypeInfo::kLateFrameHook));
+    EXPECT_EQ(Tracer::StaticType().hooks, static_cast<unsigned>(TypeInfo::kFrameHook | TypeInfo::kLateFrameHook |
+                                                                TypeInfo::kStartHook | TypeInfo::kCreateHook));
     Engine e(TestConfig());
     auto* c = static_cast<InheritsCounting*>(e.AddComponent(e.CreateObject("o"), InheritsCounting::StaticType()));
     for (int i = 0; i < 3; ++i) e.Frame(0.02f);
     EXPECT_EQ(c->frames, 3);
+}
+
+// Types that override only the start or only the creation hook are known as such; a component
+// with neither those nor a per-frame hook counts as started at once, while one with a start
+// hook still waits for the start step, which comes before its first frame (its creation and
+// enable hooks run as it is added whether the others run or not).
+class StartsOnly : public Component {
+public:
+    int starts = 0;
+    void OnStart() override { ++starts; }
+    BL_COMPONENT(StartsOnly)
+};
+void StartsOnly::Describe(TypeBuilder<StartsOnly>&) {}
+BL_REGISTER(StartsOnly)
+
+class CreatesOnly : public Component {
+public:
+    int creates = 0;
+    void OnCreate() override { ++creates; }
+    BL_COMPONENT(CreatesOnly)
+};
+void CreatesOnly::Describe(TypeBuilder<CreatesOnly>&) {}
+BL_REGISTER(CreatesOnly)
+
+TEST(EngineHooks, StartAndCreationHooksAreCalledOnlyWhereTheyMatter) {
+    EXPECT_EQ(StartsOnly::StaticType().hooks, static_cast<unsigned>(TypeInfo::kStartHook));
+    EXPECT_EQ(CreatesOnly::StaticType().hooks, static_cast<unsigned>(TypeInfo::kCreateHook));
+    Engine e(TestConfig());
+    GameObject* o = e.CreateObject("o");
+    auto* plain = e.AddComponent(o, NoHooks::StaticType());
+    auto* creates = static_cast<CreatesOnly*>(e.AddComponent(o, CreatesOnly::StaticType()));
+    auto* starts = static_cast<StartsOnly*>(e.AddComponent(o, StartsOnly::StaticType()));
+    auto* counting = static_cast<InheritsCounting*>(e.AddComponent(o, InheritsCounting::StaticType()));
+    EXPECT_TRUE(plain->startedFlag());
+    EXPECT_TRUE(creates->startedFlag());
+    EXPECT_EQ(creates->creates, 1);
+    EXPECT_FALSE(starts->startedFlag());
+    EXPECT_FALSE(counting->startedFlag());
+    e.Frame(0.02f);
+    EXPECT_EQ(starts->starts, 1);
+    EXPECT_TRUE(counting->startedFlag());
+    EXPECT_EQ(counting->frames, 1);
+    // Switched off and on again: nothing starts twice.
+    o->SetActive(false);
+    o->SetActive(true);
+    e.Frame(0.02f);
+    EXPECT_EQ(starts->starts, 1);
+    EXPECT_EQ(creates->creates, 1);
+    EXPECT_EQ(counting->frames, 2);
+}
+
+// An object's components keep the order they were added in past the room the list has inside
+// the object, through removals of some of them, on live and stored objects and their copies.
+TEST(EngineTypes, AnObjectsComponentsKeepTheirOrderThroughGrowthAndRemoval) {
+    Engine e(TestConfig());
+    GameObject* o = e.CreateObject("o");
+    std::vector<Component*> added;
+    for (int i = 0; i < 11; ++i)
+        added.push_back(e.AddComponent(o, i % 2 ? NoHooks::StaticType() : InheritsCounting::StaticType()));
+    auto listed = [](const GameObject* g) {
+        std::vector<Component*> out;
+        for (auto& c : g->components()) out.push_back(c.get());
+        return out;
+    };
+    EXPECT_EQ(listed(o), added);
+    for (int i : {9, 0, 4, 5}) e.Destroy(added[static_cast<size_t>(i)]);
+    e.Frame(0.02f);
+    std::vector<Component*> kept;
+    for (size_t i = 0; i < added.size(); ++i)
+        if (i != 9 && i != 0 && i != 4 && i != 5) kept.push_back(added[i]);
+    EXPECT_EQ(listed(o), kept);
+    EXPECT_EQ(o->GetComponent(InheritsCounting::StaticType()), added[2]);
+    GameObject model("Model");
+    for (int i = 0; i < 3; ++i) model.AddComponent(i == 1 ? NoHooks::StaticType() : InheritsCounting::StaticType());
+    GameObject* copy = e.Instantiate(&model);
+    ASSERT_EQ(copy->components().size(), 3u);
+    EXPECT_EQ(&copy->components()[1]->type(), &NoHooks::StaticType());
+    EXPECT_EQ(&copy->components()[2]->type(), &InheritsCounting::StaticType());
+    e.Destroy(copy->components()[0].get());
+    e.Frame(0.02f);
+    ASSERT_EQ(copy->components().size(), 2u);
+    EXPECT_EQ(&copy->components()[0]->type(), &NoHooks::StaticType());
 }
 
 // Each engine keeps its own lists by type: a component is found under its type and every base,
