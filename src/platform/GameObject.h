@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/ComponentList.h"
+#include "platform/InlineList.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/SmallBlocks.h"
@@ -15,6 +15,9 @@
 namespace bl {
 
 class Engine;
+
+// The components of one object, in the order they were added: the first two inside the object.
+using ComponentList = InlineList<std::unique_ptr<Component>, 2>;
 
 class GameObject : public EngineObject {
 public:

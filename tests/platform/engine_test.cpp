@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine_fixture.h"
+#include "platform/InlineList.h"
 #include "platform_services/TempDir.h"
 
 namespace bl::test {
@@ -475,6 +476,26 @@ TEST(EngineTypes, AnObjectsComponentsKeepTheirOrderThroughGrowthAndRemoval) {
     e.Frame(0.02f);
     ASSERT_EQ(copy->components().size(), 2u);
     EXPECT_EQ(&copy->components()[0]->type(), &NoHooks::StaticType());
+}
+
+// A list moved (as a reused slot's lists are) keeps its entries in order, whether they sit in
+// its own room or in a block, and the list moved from is left empty and usable.
+TEST(EngineTypes, AnInlineListMovedKeepsItsEntriesInOrder) {
+    for (int n : {0, 1, 2, 3, 9}) {
+        SCOPED_TRACE(n);
+        InlineList<std::unique_ptr<int>, 2> from;
+        for (int i = 0; i < n; ++i) from.push_back(std::make_unique<int>(i));
+        InlineList<std::unique_ptr<int>, 2> built(std::move(from));
+        InlineList<std::unique_ptr<int>, 2> assigned;
+        assigned.push_back(std::make_unique<int>(-1));
+        assigned = std::move(built);
+        ASSERT_EQ(assigned.size(), static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) EXPECT_EQ(*assigned[static_cast<size_t>(i)], i);
+        EXPECT_TRUE(from.empty());
+        EXPECT_TRUE(built.empty());
+        from.push_back(std::make_unique<int>(7));
+        EXPECT_EQ(*from.back(), 7);
+    }
 }
 
 // Each engine keeps its own lists by type: a component is found under its type and every base,

@@ -134,11 +134,9 @@ void PhysicsWorld::Impl::attach(ColliderSlot& s) {
 }
 
 void PhysicsWorld::Impl::rebindObject(const GameObject* o) {
-    for (const auto& comp : o->components()) {
-        if (comp->destroyedFlag()) continue;
-        auto* c = As<Collider>(comp.get());
-        if (c && c->slot_ && !c->slot_->dead) markBind(*c->slot_);
-    }
+    for (const auto& comp : o->components())
+        if (auto* c = As<Collider>(comp.get()))
+            if (ColliderSlot* s = boundSlot(*c)) markBind(*s);
 }
 
 BodySlot* PhysicsWorld::Impl::findBody(const GameObject* o, ColliderSlot** colliders, size_t room, size_t& count) {
@@ -146,11 +144,10 @@ BodySlot* PhysicsWorld::Impl::findBody(const GameObject* o, ColliderSlot** colli
     for (const auto& comp : o->components()) {
         Component* c = comp.get();
         if (auto* rb = As<RigidBody>(c)) {
-            if (rb->slot_ && !rb->slot_->dead) return rb->slot_;
+            if (BodySlot* b = liveBody(*rb)) return b;
         } else if (auto* col = As<Collider>(c)) {
-            // What rebindObject marks: the live slots of colliders not destroyed.
-            if (!c->destroyedFlag() && col->slot_ && !col->slot_->dead) {
-                if (count < room) colliders[count] = col->slot_;
+            if (ColliderSlot* s = boundSlot(*col)) {
+                if (count < room) colliders[count] = s;
                 ++count;
             }
         }
@@ -161,7 +158,7 @@ BodySlot* PhysicsWorld::Impl::findBody(const GameObject* o, ColliderSlot** colli
 BodySlot* PhysicsWorld::Impl::bodyOf(const GameObject* o) {
     for (const auto& comp : o->components())
         if (auto* rb = As<RigidBody>(comp.get()))
-            if (rb->slot_ && !rb->slot_->dead) return rb->slot_;
+            if (BodySlot* b = liveBody(*rb)) return b;
     return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/InlineList.h"
 #include "platform/Math.h"
 #include "platform/SmallBlocks.h"
 #include "platform/physics/Collider.h"
@@ -92,75 +93,9 @@ struct ColliderSlot {
 };
 static_assert(sizeof(ColliderSlot) <= 192, "a collider slot fills three cache lines");
 
-// A body's list of colliders (its solids, or the triggers riding on it): short and per body.
-// Nearly every body has one solid, so the first entry is held in the list itself; a longer
-// list moves to a small block, whose room it keeps until the list goes (a slot used again
-// keeps it too). The size of a std::vector, with its iterators plain pointers.
-class SlotList {
-public:
-    SlotList() = default;
-    SlotList(const SlotList&) = delete;
-    SlotList& operator=(const SlotList&) = delete;
-    SlotList(SlotList&& o) noexcept { take(o); }
-    SlotList& operator=(SlotList&& o) noexcept {
-        if (this != &o) {
-            release();
-            take(o);
-        }
-        return *this;
-    }
-    ~SlotList() { release(); }
-
-    ColliderSlot** begin() { return data(); }
-    ColliderSlot** end() { return data() + size_; }
-    ColliderSlot* const* begin() const { return data(); }
-    ColliderSlot* const* end() const { return data() + size_; }
-    size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    ColliderSlot*& operator[](size_t i) { return data()[i]; }
-    ColliderSlot* operator[](size_t i) const { return data()[i]; }
-    void clear() { size_ = 0; }
-    void push_back(ColliderSlot* s) {
-        if (size_ == capacity()) grow();
-        data()[size_++] = s;
-    }
-    // Drops [from, end()): what std::remove leaves behind.
-    void erase(ColliderSlot** from, ColliderSlot** to) {
-        ColliderSlot** e = end();
-        size_ -= static_cast<uint32_t>(to - from);
-        std::move(to, e, from);
-    }
-
-private:
-    ColliderSlot** data() { return cap_ ? heap_ : &one_; }
-    ColliderSlot* const* data() const { return cap_ ? heap_ : &one_; }
-    size_t capacity() const { return cap_ ? cap_ : 1; }
-    void grow() {
-        const uint32_t cap = cap_ ? 2 * cap_ : 4;
-        auto** fresh = static_cast<ColliderSlot**>(AllocSmallBlock(cap * sizeof(ColliderSlot*)));
-        std::copy(begin(), end(), fresh);
-        release();
-        heap_ = fresh;
-        cap_ = cap;
-    }
-    void release() {
-        if (cap_) FreeSmallBlock(heap_, cap_ * sizeof(ColliderSlot*));
-        cap_ = 0;
-    }
-    void take(SlotList& o) {
-        size_ = o.size_;
-        cap_ = o.cap_;
-        if (cap_) heap_ = o.heap_;
-        else one_ = o.one_;
-        o.size_ = 0;
-        o.cap_ = 0;
-    }
-    union {
-        ColliderSlot* one_ = nullptr;  // while cap_ is 0
-        ColliderSlot** heap_;          // cap_ entries in a small block
-    };
-    uint32_t size_ = 0, cap_ = 0;
-};
+// A body's list of colliders (its solids, or the triggers riding on it): nearly every body has
+// one solid, held in the list itself.
+using SlotList = InlineList<ColliderSlot*, 1>;
 
 // A Bullet body built in a small block rather than a heap block of its own.
 struct BulletBodyDelete {
@@ -367,6 +302,12 @@ struct PhysicsWorld::Impl {
     // bodyOf, and the first `room` of the colliders rebindObject would mark (`count` is how
     // many there are in all).
     static BodySlot* findBody(const GameObject* o, ColliderSlot** colliders, size_t room, size_t& count);
+    // A body's slot while it is registered; a collider's while it is registered and not destroyed
+    // (what binding again looks at).
+    static BodySlot* liveBody(const RigidBody& r) { return r.slot_ && !r.slot_->dead ? r.slot_ : nullptr; }
+    static ColliderSlot* boundSlot(const Collider& c) {
+        return !c.destroyedFlag() && c.slot_ && !c.slot_->dead ? c.slot_ : nullptr;
+    }
     void markBind(ColliderSlot& s);
     void markShape(BodySlot& b);
     std::unique_ptr<ColliderSlot> newColliderSlot();
