@@ -14,10 +14,13 @@
 // both sides of a ratio together.
 //
 //   peer_bench [--rounds N] [--json]        (pin it: taskset -c 2 peer_bench)
-//   peer_bench --profile-spawn N [--bare]   one side's whole burst N times, each in a new world
+//   peer_bench --profile-spawn N [--bare] [--steps K]
+//                                           one side's whole burst N times, each in a new world
 //                                           as the rounds run it; the last spawn runs alone in
 //                                           ProfiledSpawn, for a profiler to collect (callgrind:
-//                                           --toggle-collect=*ProfiledSpawn*)
+//                                           --toggle-collect=*ProfiledSpawn*). --steps sets the
+//                                           burst's steps (250), so that a quick comparison of
+//                                           two builds' spawns can leave them out
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -256,7 +259,7 @@ __attribute__((noinline)) void ProfiledSpawn(W& w) {
 
 int main(int argc, char** argv) {
     btAlignedAllocSetCustom(CountedAlloc, CountedFree);
-    int rounds = 5, profileSpawn = 0;
+    int rounds = 5, profileSpawn = 0, profileSteps = kSteps;
     bool json = false, bareSide = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -264,8 +267,9 @@ int main(int argc, char** argv) {
         else if (a == "--json") json = true;
         else if (a == "--profile-spawn" && i + 1 < argc) profileSpawn = std::max(1, std::atoi(argv[++i]));
         else if (a == "--bare") bareSide = true;
+        else if (a == "--steps" && i + 1 < argc) profileSteps = std::max(0, std::atoi(argv[++i]));
         else {
-            std::fprintf(stderr, "usage: peer_bench [--rounds N] [--json] | --profile-spawn N [--bare]\n");
+            std::fprintf(stderr, "usage: peer_bench [--rounds N] [--json] | --profile-spawn N [--bare] [--steps K]\n");
             return 2;
         }
     }
@@ -277,7 +281,7 @@ int main(int argc, char** argv) {
             else w.spawn(false);
             spawn.push_back(Ms(a, Clock::now()));
             if (last) return;
-            for (int i = 0; i < kSteps; ++i) w.step();
+            for (int i = 0; i < profileSteps; ++i) w.step();
             w.removeAll();
         };
         for (int r = 0; r < profileSpawn; ++r) {
