@@ -468,9 +468,11 @@ TEST(Physics, TwoRunsOfTheSameSceneGiveIdenticalPositions) {
 }
 
 // A pile spawned in one frame, each cube pushed as it is made, with static boxes made among
-// them. `oneByOne` takes each body into the simulation at once (a query after each push); the
-// other run lets the pushes' bodies go in together. Bullet must meet the same calls in the
-// same order either way, so the two runs end with the same bits.
+// them, and now and then a cube pushed earlier given a second collider (its body is rebuilt
+// while it may still be waiting to go in). `oneByOne` takes each body into the simulation at
+// once (a query after each push); the other run lets the pushes' bodies go in together.
+// Bullet must meet the same calls in the same order either way, so the two runs end with the
+// same bits.
 std::vector<Vec3> pushedPileRun(bool oneByOne) {
     PhysicsScene s;
     s.ground();
@@ -482,6 +484,11 @@ std::vector<Vec3> pushedPileRun(bool oneByOne) {
         if (i % 5 == 4) {  // posts round the pile, which its cubes fall against
             const Vec3 at[] = {{1.2f, 0.5f, 0}, {-0.8f, 0.5f, 0}, {0.3f, 0.5f, 1.0f}, {0.3f, 0.5f, -0.8f}};
             s.box("Post" + std::to_string(i), at[i / 5], {0.4f, 1, 0.4f});
+        }
+        if (i % 7 == 6) {  // a knob on the cube before, rebuilt by the next cube's push
+            auto* knob = s.add<SphereCollider>(cubes.back());
+            knob->radius = 0.2f;
+            knob->center = {0, 0.5f, 0};
         }
         cubes.push_back(c);
     }

@@ -263,8 +263,10 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     b.shapeDirty = false;
     btRigidBody* rb = b.body.get();
     removeJointsOf(b);
+    // A body built before, and maybe still waiting to go in with its burst, goes in first as
+    // it would have at once, so that it is taken out and put back like any other.
+    if (rb) settle();
     if (b.inWorld) {
-        settle();
         world.removeRigidBody(rb);
         b.inWorld = false;
     }
