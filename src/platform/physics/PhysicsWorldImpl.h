@@ -341,8 +341,12 @@ struct PhysicsWorld::Impl {
 
     // ------------------------------------------------------------------ the pending work (sync)
 
+    // The step's lists grow to the count of colliders and bodies before a step can need them.
+    // Not in the middle of delivering contacts, and not in the flush a push on a new body makes:
+    // a burst of a thousand pushed bodies would grow them a dozen times, where the flush before
+    // the next step or query grows them once.
     void reserveLists() {
-        if (colliders.size() + bodies.size() > reservedFor && !delivering) reserveMore();
+        if (colliders.size() + bodies.size() > reservedFor && !delivering && !holding) reserveMore();
     }
     void reserveMore();
     void compactSlots() {
