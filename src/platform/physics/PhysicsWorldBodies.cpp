@@ -364,7 +364,7 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     }
     applyFlags(b);
     if (plainNew && holding) {
-        heldBodies.push_back(&b);  // goes in with the others of its burst (see settle)
+        heldBodies.push_back({&b, rb});  // goes in with the others of its burst (see settle)
     } else {
         settle();
         world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);

@@ -358,8 +358,10 @@ struct PhysicsWorld::Impl {
     // spawned with impulses) wait here, in build order, and go into Bullet's world together
     // before Bullet's world is next touched in any other way, so that Bullet meets exactly the
     // calls, in the order, it would have met had each gone in at once. Taking a burst's bodies
-    // in one run keeps Bullet's insertion code and data in the cache.
-    std::vector<BodySlot*> heldBodies;
+    // in one run keeps Bullet's insertion code and data in the cache. A waiting body is never
+    // removed or rebuilt where it waits (both let the waiting bodies in first), so each entry
+    // goes in as it stands; its Bullet body is kept beside it so that the run reads no slot.
+    std::vector<std::pair<BodySlot*, btRigidBody*>> heldBodies;
     bool holding = false;  // set for the flush of a push on a body not built yet
     void settle() {
         if (!heldBodies.empty()) addHeldBodies();

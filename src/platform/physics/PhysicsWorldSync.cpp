@@ -79,9 +79,8 @@ void PhysicsWorld::Impl::reserveMore() {
 }
 
 void PhysicsWorld::Impl::addHeldBodies() {
-    for (BodySlot* b : heldBodies) {
-        if (b->dead || b->inWorld) continue;
-        world.addRigidBody(b->body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    for (auto [b, rb] : heldBodies) {
+        world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         b->inWorld = true;
     }
     heldBodies.clear();
