@@ -44,8 +44,11 @@ struct SmallPool {
 };
 extern thread_local constinit SmallPool t_smallPool;
 // Spawning is bound by memory: a block was last touched a frame or more ago, and the object
-// built in it waits for it line by line. Taking a block fetches the class's next free block
-// into the cache for writing, so that the next object of that size finds it there.
+// built in it waits for it line by line. Taking a block fetches the class's free block after
+// next into the cache for writing, so that an object of that size finds its block there even
+// when the blocks come from far out (a burst after other work, the blocks freed long ago, in
+// no order the processor's own prefetching follows). Two ahead rather than one: the next
+// block's link, read to find it, was fetched by the take before, so the read does not wait.
 inline void PrefetchBlock(const void* p, std::size_t c) {
     if (!p) return;
     for (std::size_t at = 0; at < c * kSmallClass; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at, 1, 3);
@@ -62,7 +65,7 @@ inline void* AllocSmallBlock(std::size_t n) {
         detail::FreeBlock*& head = detail::t_smallPool.lists[c - 1];
         if (detail::FreeBlock* b = head) {
             head = b->next;
-            detail::PrefetchBlock(head, c);
+            if (head) detail::PrefetchBlock(head->next, c);
             return b;
         }
     }
