@@ -323,7 +323,7 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
         shape = comp.get();
         b.compound = std::move(comp);
     }
-    btTransform t = bt(objPos + Turned(objRot, b.comOffset), objRot);
+    btTransform t = BodyTransform(b, objPos, objRot);
     // The mass and the sleep setting are read before the body goes in, so that the settings
     // below need not set them a second time (a kinematic switch still goes through them).
     const bool settled = b.rb->isKinematic == b.kinematic;

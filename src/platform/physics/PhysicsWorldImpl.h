@@ -140,6 +140,12 @@ struct BodySlot {
 };
 static_assert(sizeof(BodySlot) <= 192, "a body slot fills three cache lines");
 
+// Where a body's Bullet body stands when its object stands at `objPos`, turned by `objRot`: its
+// centre of mass is the offset turned with the object.
+inline btTransform BodyTransform(const BodySlot& b, Vec3 objPos, Quat objRot) {
+    return bt(objPos + Turned(objRot, b.comOffset), objRot);
+}
+
 struct JointSlot {
     ConeTwistJoint* j = nullptr;
     std::unique_ptr<btConeTwistConstraint> c;

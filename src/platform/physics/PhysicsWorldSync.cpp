@@ -21,9 +21,7 @@ btTransform PhysicsWorld::Impl::standaloneTransform(const ColliderSlot& s) const
 }
 
 btTransform PhysicsWorld::Impl::bodyTransformFromObject(const BodySlot& b) const {
-    Vec3 p = b.obj->position();
-    Quat r = b.obj->rotation();
-    return bt(p + Turned(r, b.comOffset), r);
+    return BodyTransform(b, b.obj->position(), b.obj->rotation());
 }
 
 // Takes the slots removed since the last call out of the lists, keeping the order of the
@@ -198,12 +196,12 @@ void PhysicsWorld::Impl::sync() {
         Quat r = b.obj->rotation();
         if (b.kinematic) {
             // Kinematic bodies go where their objects are; the step derives their velocity.
-            rb->setWorldTransform(bt(p + Turned(r, b.comOffset), r));
+            rb->setWorldTransform(BodyTransform(b, p, r));
             b.writtenPos = p;
             b.writtenRot = r;
         } else if (p != b.writtenPos || r != b.writtenRot) {
             // The object was moved by code: the body follows, keeping its velocity.
-            btTransform t = bt(p + Turned(r, b.comOffset), r);
+            btTransform t = BodyTransform(b, p, r);
             rb->setWorldTransform(t);
             rb->setInterpolationWorldTransform(t);
             rb->activate(true);
