@@ -273,6 +273,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (profileSpawn == 0 && (bareSide || profileSteps != kSteps)) {
+        std::fprintf(stderr, "peer_bench: --bare and --steps go with --profile-spawn\n");
+        return 2;
+    }
     if (profileSpawn > 0) {
         std::vector<double> spawn;
         auto run = [&](auto& w, bool last) {
