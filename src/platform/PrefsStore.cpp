@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -527,7 +528,17 @@ void PrefsStore::saveFinished(bool ok, const std::string& error) {
     saveFailing_ = false;
 }
 
+namespace {
+std::atomic<uint64_t> g_filesWritten{0};
+}  // namespace
+
+uint64_t PrefsStore::FilesWritten() { return g_filesWritten.load(std::memory_order_acquire); }
+
 bool PrefsStore::WriteSnapshot(const Snapshot& snap, std::string& error) {
+    // Counted on the way out, whatever the outcome: a failed write may still have replaced files.
+    struct CountOnExit {
+        ~CountOnExit() { g_filesWritten.fetch_add(1, std::memory_order_release); }
+    } count;
     const std::string& path = snap.path;
     const std::string dir = ParentDir(path);
     if (!dir.empty()) {

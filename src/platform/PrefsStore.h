@@ -79,6 +79,11 @@ public:
     // Writes a snapshot durably (temporary file, flush, backup, rename, directory flush). Safe on
     // any thread: touches no store. False (error set) on an I/O error.
     static bool WriteSnapshot(const Snapshot& s, std::string& error);
+    // How many times any store in this process has written its files (each attempt counts,
+    // finished or failed). Anything that mirrors the data folder elsewhere (the web build copies
+    // it into the browser's storage) watches this count: a file's size and change time can't
+    // tell two writes of the same size within one tick of the clock apart.
+    static uint64_t FilesWritten();
     // Reports the outcome of writing a snapshot: a failure is logged once until a save succeeds.
     void saveFinished(bool ok, const std::string& error);
 

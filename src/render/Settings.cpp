@@ -32,8 +32,15 @@ bool Settings::load(const std::string& path) {
     return true;
 }
 
+namespace {
+uint64_t g_settingsWritten = 0;  // the window's thread only
+}  // namespace
+
+uint64_t Settings::FilesWritten() { return g_settingsWritten; }
+
 bool Settings::save() const {
     if (path_.empty()) return true;
+    ++g_settingsWritten;
     std::error_code ec;
     std::filesystem::path parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);

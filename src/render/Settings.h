@@ -6,6 +6,7 @@
 // in a passenger colour), off unless the player turns it on. A missing or unreadable file, or a
 // missing or mistyped key, gives the defaults; saving writes a temporary file and renames it over
 // the old one.
+#include <cstdint>
 #include <string>
 
 namespace bl {
@@ -24,6 +25,9 @@ public:
     bool load(const std::string& path);
     // Writes the file; false on an I/O error. No-op without a path.
     bool save() const;
+    // How many times any settings file in this process was written (each attempt counts), so a
+    // copy of the data folder elsewhere knows it changed without trusting the file's clock.
+    static uint64_t FilesWritten();
     const std::string& path() const { return path_; }
     void setPath(std::string p) { path_ = std::move(p); }
 

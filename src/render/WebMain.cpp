@@ -3,7 +3,6 @@
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -49,8 +48,11 @@ struct WebApp {
     double last = 0;
     uint64_t frames = 0;
     double firstFrameMs = -1;
-    // What the persistent copy was last synchronised from: size and change time per file.
-    std::string storeSeen, settingsSeen;
+    // What the persistent copy was last synchronised from: the store's and the settings' write
+    // counts (a file's size and change time miss a same-size rewrite within the same second:
+    // the file layer here keeps whole seconds).
+    uint64_t storeSeen = 0, settingsSeen = 0;
+    bool retry = false;    // the last copy was refused: copy again even if nothing changed
     int syncing = 0;       // copies into IndexedDB under way
     double retryAt = 0;    // after a refused copy: not before this time (ms)
     std::string stateText;
@@ -61,12 +63,6 @@ struct WebApp {
 WebApp* g_app = nullptr;
 
 
-std::string Stamp(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return "-";
-    return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-}
-
 }  // namespace
 
 // Called from JavaScript when a copy into IndexedDB has finished.
@@ -75,7 +71,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void bl_web_sync_done(int ok) {
     if (g_app->syncing > 0) --g_app->syncing;
     if (!ok) {
         std::fprintf(stderr, "the browser's storage refused the save; trying again in a few seconds\n");
-        g_app->storeSeen.clear();  // counts as changed, so it is copied again
+        g_app->retry = true;  // counts as changed, so it is copied again
         g_app->retryAt = emscripten_get_now() + 5000;
     }
 }
@@ -88,12 +84,13 @@ namespace {
 // `now` (the tab is going away) starts a copy even while another is under way: the later
 // transaction commits last and holds the newest files.
 void SyncIfChanged(WebApp& a, bool now) {
-    const std::string store = Stamp(std::string(WebMain::kDataDir) + "/prefs.json");
-    const std::string settings = Stamp(Settings::PathBeside(a.engine->prefs().path()));
-    if (store == a.storeSeen && settings == a.settingsSeen) return;
+    const uint64_t store = PrefsStore::FilesWritten();
+    const uint64_t settings = Settings::FilesWritten();
+    if (store == a.storeSeen && settings == a.settingsSeen && !a.retry) return;
     if (!now && (a.syncing > 0 || emscripten_get_now() < a.retryAt)) return;  // a later frame looks again
     a.storeSeen = store;
     a.settingsSeen = settings;
+    a.retry = false;
     ++a.syncing;
     JsSyncData();
 }
@@ -167,8 +164,9 @@ int WebMain::Start(const WindowAppOptions& o, std::function<void(Engine&, Json&)
             ControllerRumble::Pattern(s, low, high, ms);
             JsVibrate(static_cast<int>(ms));
         };
-    app->storeSeen = Stamp(std::string(kDataDir) + "/prefs.json");
-    app->settingsSeen = Stamp(Settings::PathBeside(e.prefs().path()));
+    // Writes made while opening (a repaired store) are copied after the first frame.
+    app->storeSeen = 0;
+    app->settingsSeen = 0;
     busload_web_link_audio();
     app->last = emscripten_get_now();
     g_app = app.release();
@@ -195,6 +193,13 @@ EMSCRIPTEN_KEEPALIVE void bl_web_set_progress(int level) {
     if (!g_app || level < 1) return;
     g_app->engine->prefs().SetInt("Progress", level);
     bl_web_save_now();
+}
+
+// Sets an int in the store without saving it, as play does (a delivery's cash): the store is
+// written on its own schedule, or when the tab goes away. For tests of the page's saving.
+EMSCRIPTEN_KEEPALIVE void bl_web_set_int(const char* key, int value) {
+    if (!g_app || !key) return;
+    g_app->engine->prefs().SetInt(key, value);
 }
 
 // Whether a copy into IndexedDB is still under way (tests wait for it before reloading).

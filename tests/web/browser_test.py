@@ -290,6 +290,32 @@ def run(args, tmp):
               f"a returning visitor starts where they left off ({s['levelText']!r})")
         check(s["width"] == 2 * WIDTH and s["height"] == 2 * HEIGHT,
               f"the canvas draws at the device pixel ratio ({s['width']} x {s['height']})")
+
+        # Two saves of the same size within one second (the file layer's clock keeps whole
+        # seconds): the second must reach IndexedDB too.
+        b.eval("Module._bl_web_set_progress(5)")
+        b.wait("Module._bl_web_syncing() === 0", "the first save to reach IndexedDB", 20)
+        b.eval("Module._bl_web_set_progress(6)")
+        b.wait("Module._bl_web_syncing() === 0", "the second save to reach IndexedDB", 20)
+        b.call("Page.reload", ignoreCache=False)
+        time.sleep(0.5)
+        open_game(b, url)
+        s = b.state()
+        check(s["progress"] == 6, f"a same-size save within a second is kept (level {s['progress']})")
+
+        # A change the game has not saved yet (as a delivery's) when the tab goes away: the tab
+        # saves as it is hidden, and the next visit finds the change.
+        lost = []
+        for i in range(args.closes):
+            level = 10 + i
+            b.eval(f"Module.ccall('bl_web_set_int', null, ['string', 'number'], ['Progress', {level}])")
+            b.call("Page.reload", ignoreCache=False)
+            time.sleep(0.3)
+            open_game(b, url)
+            got = b.state()["progress"]
+            if got != level:
+                lost.append(f"{level} read back as {got}")
+        check(not lost, f"{args.closes} closes right after a change lose nothing ({', '.join(lost) or 'none lost'})")
     finally:
         b.close()
         httpd.shutdown()
@@ -323,6 +349,7 @@ def main():
     ap.add_argument("--measure", action="store_true")
     ap.add_argument("--screenshot")
     ap.add_argument("--timeout", type=float, default=600, help="the whole run, in seconds")
+    ap.add_argument("--closes", type=int, default=20, help="tab closes right after an unsaved change")
     ap.add_argument("--fps-query", help="only measure the frame rate of the page with this query string")
     ap.add_argument("--check-png", help="only report whether the bus is in this PNG (for the detector itself)")
     a = ap.parse_args()
