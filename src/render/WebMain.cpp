@@ -25,12 +25,14 @@ extern "C" void busload_web_link_audio();
 // when the tab goes away.
 EM_JS(void, JsFirstFrame, (double ms), { if (Module.onFirstFrame) Module.onFirstFrame(ms); });
 EM_JS(void, JsVibrate, (int ms), { if (navigator.vibrate) navigator.vibrate(ms); });
-EM_JS(void, JsSyncData, (), {
+EM_JS(void, JsSyncData, (int copy), {
     FS.syncfs(false, function(err) {
         if (err) console.error("saving to IndexedDB failed", err);
+        else if (Module.busloadJournalSynced) Module.busloadJournalSynced(copy);
         Module._bl_web_sync_done(err ? 0 : 1);
     });
 });
+EM_JS(void, JsWriteJournal, (int copy), { if (Module.busloadJournalWrite) Module.busloadJournalWrite(copy); });
 EM_JS(void, JsSaveWhenHidden, (), {
     var save = function() { Module._bl_web_save_now(); };
     document.addEventListener("visibilitychange", function() { if (document.hidden) save(); });
@@ -54,6 +56,7 @@ struct WebApp {
     uint64_t storeSeen = 0, settingsSeen = 0;
     bool retry = false;    // the last copy was refused: copy again even if nothing changed
     int syncing = 0;       // copies into IndexedDB under way
+    int copies = 0;        // copies into IndexedDB started (numbers them for the journal)
     double retryAt = 0;    // after a refused copy: not before this time (ms)
     std::string stateText;
     std::function<void(Engine&, Json&)> describe;
@@ -92,7 +95,7 @@ void SyncIfChanged(WebApp& a, bool now) {
     a.settingsSeen = settings;
     a.retry = false;
     ++a.syncing;
-    JsSyncData();
+    JsSyncData(++a.copies);
 }
 
 void Frame(void* p) {
@@ -186,6 +189,8 @@ EMSCRIPTEN_KEEPALIVE void bl_web_save_now() {
     g_app->engine->SavePrefsNow();
     g_app->engine->prefs().save();
     SyncIfChanged(*g_app, true);
+    // The copy may not commit before the page is gone: the files also go to the journal.
+    JsWriteJournal(g_app->copies);
 }
 
 // Sets the level the next visit starts at (as a won level does) and saves it.

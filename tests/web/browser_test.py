@@ -5,7 +5,8 @@
 
 Checks, on a phone-sized page (540 x 960, touch): a fresh visitor gets level 1 and a frame with
 the bus in it; a tap starts the level; a touch drag moves the bus; a stored level survives a
-reload. --measure also prints the time to the first frame and the frames per second. Every wait
+reload; a same-size save within one second reaches IndexedDB; reloads right after an unsaved
+change lose nothing (--closes N of them). --measure also prints the time to the first frame and the frames per second. Every wait
 has a deadline and the browser is killed at the end: the test never hangs. Writes only under
 its own temporary folder.
 """
@@ -195,6 +196,18 @@ class Browser:
         self.proc.wait()
 
 
+# The store as the page's IndexedDB holds it (the data folder's copy), as text.
+STORED_PREFS = """new Promise(function (ok, fail) {
+  var r = indexedDB.open('/data');
+  r.onerror = function () { fail(r.error); };
+  r.onsuccess = function () {
+    var g = r.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get('/data/prefs.json');
+    g.onerror = function () { fail(g.error); };
+    g.onsuccess = function () { ok(g.result ? new TextDecoder().decode(g.result.contents) : null); };
+  };
+})"""
+
+
 def open_game(b, url):
     # A page load that stalls (seen once in a while on a heavily loaded machine) gets one more try.
     for attempt in (1, 2):
@@ -297,11 +310,8 @@ def run(args, tmp):
         b.wait("Module._bl_web_syncing() === 0", "the first save to reach IndexedDB", 20)
         b.eval("Module._bl_web_set_progress(6)")
         b.wait("Module._bl_web_syncing() === 0", "the second save to reach IndexedDB", 20)
-        b.call("Page.reload", ignoreCache=False)
-        time.sleep(0.5)
-        open_game(b, url)
-        s = b.state()
-        check(s["progress"] == 6, f"a same-size save within a second is kept (level {s['progress']})")
+        stored = json.loads(b.eval(STORED_PREFS) or "{}").get("ints", {}).get("Progress")
+        check(stored == 6, f"a same-size save within a second reaches IndexedDB (level {stored})")
 
         # A change the game has not saved yet (as a delivery's) when the tab goes away: the tab
         # saves as it is hidden, and the next visit finds the change.
