@@ -13,6 +13,11 @@
 // renderers cast into a second, smaller map around the view, drawn every frame.
 // Everything else is transformed on the CPU into one stream per frame. So the number of draw calls
 // stays small however many objects a scene has, and a still scene costs almost nothing per frame.
+//
+// The drawing is split by concern: SceneRenderer.cpp the frame (gathering, shadows' boxes, the
+// stream, the passes in order), SceneBatches.cpp tracking renderers and building the batches,
+// SceneShadows.cpp the shadow maps, SceneWorldPass.cpp the opaque pass and its cut-aways,
+// SceneBlended.cpp the sprites, world labels and lines; SceneShaders.h holds the shader sources.
 #include <cstdint>
 #include <memory>
 #include <string>
