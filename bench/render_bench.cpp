@@ -18,9 +18,9 @@
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
-#include "render/GameWindow.h"
-#include "render/GlApi.h"
-#include "render/WindowApp.h"
+#include "render/gl/GlApi.h"
+#include "render/shell/GameWindow.h"
+#include "render/shell/WindowApp.h"
 
 namespace bl {
 namespace {

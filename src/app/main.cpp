@@ -18,13 +18,13 @@
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
 #if BUSLOAD_HAS_WINDOW
-#include "render/WindowApp.h"
+#include "render/shell/WindowApp.h"
 #endif
 #if BUSLOAD_HAS_WINDOW && defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
 #include "level/GameManager.h"
-#include "render/WebMain.h"
+#include "render/web/WebMain.h"
 #endif
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/Engine.h"
 #include "platform/ui/Rect.h"
-#include "render/GameWindow.h"
+#include "render/shell/GameWindow.h"
 
 namespace bl::test {
 

@@ -1,0 +1,46 @@
+#include "render/gl/Layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Math.h"
+
+namespace bl {
+
+ScreenLayout LayoutScreen(int width, int height, float pixelsPerPoint) {
+    ScreenLayout l;
+    const float w = static_cast<float>(std::max(width, 0)), h = static_cast<float>(std::max(height, 0));
+    l.screen = {0, 0, w, h};
+    l.margin = std::floor(kSafeMargin * std::min(w, h) + 0.5f);
+    l.safe = {l.margin, l.margin, std::max(w - 2 * l.margin, 0.0f), std::max(h - 2 * l.margin, 0.0f)};
+    l.play = l.safe;
+    if (l.safe.height > 0 && l.safe.width > l.safe.height * kPlayAspect) {
+        const float pw = std::floor(l.safe.height * kPlayAspect + 0.5f);
+        l.play.x = std::floor((w - pw) * 0.5f);
+        l.play.width = pw;
+    } else if (l.safe.width > 0 && l.safe.height > l.safe.width / kPlayAspect) {
+        const float ph = std::floor(l.safe.width / kPlayAspect + 0.5f);
+        l.play.y = std::floor((h - ph) * 0.5f);
+        l.play.height = ph;
+    }
+    l.minTouch = kMinTouchPoints * (pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f);
+    return l;
+}
+
+void FitWindow(int& width, int& height, int usableWidth, int usableHeight, int frameWidth, int frameHeight) {
+    const int roomW = usableWidth - frameWidth, roomH = usableHeight - frameHeight;
+    if (usableWidth <= 0 || usableHeight <= 0 || roomW <= 0 || roomH <= 0 || width <= 0 || height <= 0) return;
+    if (width <= roomW && height <= roomH) return;
+    const double s = std::min(static_cast<double>(roomW) / width, static_cast<double>(roomH) / height);
+    width = std::max(1, static_cast<int>(std::floor(width * s + 1e-6)));
+    height = std::max(1, static_cast<int>(std::floor(height * s + 1e-6)));
+}
+
+float VerticalFieldOfView(float fieldOfView, float aspect) {
+    const float fov = Clamp(fieldOfView, 1.0f, 179.0f);
+    if (aspect <= 0 || aspect >= kPlayAspect) return fov;
+    const float t = std::tan(fov * 0.5f * kDeg2Rad) * (kPlayAspect / aspect);
+    return Clamp(2.0f * std::atan(t) / kDeg2Rad, 1.0f, 179.0f);
+}
+
+}  // namespace bl

@@ -1,0 +1,211 @@
+#include "render/shell/WindowApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/Engine.h"
+#include "platform/Random.h"
+#include "platform/Scenario.h"
+#include "platform/SceneLoader.h"
+#include "platform/StateDump.h"
+#include "render/shell/GameWindow.h"
+
+namespace bl {
+
+namespace {
+
+struct WindowClosed : std::runtime_error {
+    WindowClosed() : std::runtime_error("the window was closed") {}
+};
+
+// A scene named in a script: a build index, a name, or a file next to the script.
+std::string sceneOf(const Json& scene, const std::string& scriptPath, Engine& e) {
+    if (scene.is_number_integer()) {
+        int i = scene.get<int>();
+        if (i < 0 || i >= static_cast<int>(e.buildList().size()))
+            throw std::runtime_error("no scene with build index " + std::to_string(i));
+        return e.buildList()[static_cast<size_t>(i)];
+    }
+    if (!scene.is_string()) throw std::runtime_error("\"scene\" must be a name or a build index");
+    std::string s = scene.get<std::string>();
+    std::filesystem::path beside = std::filesystem::path(scriptPath).parent_path() / s;
+    if (s.size() > 5 && s.compare(s.size() - 5, 5, ".json") == 0 && std::filesystem::exists(beside))
+        return std::filesystem::absolute(beside).string();
+    return s;
+}
+
+}  // namespace
+
+bool WindowApp::DisplayAvailable() {
+    auto set = [](const char* v) {
+        const char* s = std::getenv(v);
+        return s && *s;
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+    const char* d = std::getenv("SDL_VIDEODRIVER");
+    return d && (std::string(d) == "offscreen" || std::string(d) == "kmsdrm");
+}
+
+int WindowApp::Run(const WindowAppOptions& o) {
+    const bool capture = !o.screenshot.empty();
+    // Screenshots need no display: draw off screen when there is none.
+    if (capture && !DisplayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+
+    Json script;
+    if (!o.script.empty()) {
+        try {
+            script = ReadJsonFile(o.script);
+        } catch (const std::exception& ex) {
+            std::fprintf(stderr, "%s\n", ex.what());
+            return 2;
+        }
+    }
+    ScenarioSettings st;
+    if (!o.script.empty()) {
+        try {
+            st = ReadScenarioSettings(script);
+        } catch (const std::exception& ex) {
+            std::fprintf(stderr, "%s: %s\n", o.script.c_str(), ex.what());
+            return 2;
+        }
+    }
+
+    EngineConfig cfg;
+    cfg.seed = script.is_object() && script.contains("seed") ? st.seed : o.seed;
+    // Scripted and captured runs repeat: generators seeded "from the clock" get the same sequence
+    // from the seed as the scenario runner gives them.
+    ClockSeedPin pin(cfg.seed, capture || script.is_object());
+    Engine e(cfg);
+    float dt = 1.0f / 60.0f;
+    try {
+        // The store: --save, else the script's, else (playing, not capturing) the player's own.
+        std::string save = o.save;
+        if (save.empty() && script.is_object()) save = st.save;
+        if (save.empty() && !capture && o.script.empty()) save = PrefsStore::DefaultDataDir() + "/prefs.json";
+        if (!save.empty()) e.prefs().open(save, &e.log());
+        if (script.is_object()) {
+            dt = st.frameTime;
+            if (script.contains("prefs")) ApplyScenarioPrefs(e, script["prefs"]);
+            if (st.sdkGiven) e.sdk().readyAfterFrames = st.sdkReadyAfterFrames;
+        }
+        e.loadBuildList();
+        std::string scene = o.scene;
+        if (scene.empty() && script.is_object() && script.contains("scene")) scene = sceneOf(script["scene"], o.script, e);
+        if (scene.empty()) scene = e.buildList().empty() ? "Boot" : e.buildList().front();
+        e.LoadSceneNow(scene);
+    } catch (const std::exception& ex) {
+        std::fprintf(stderr, "%s\n", ex.what());
+        return 1;
+    }
+
+    GameWindow w(e);
+    GameWindowOptions wo;
+    wo.window.width = o.width;
+    wo.window.height = o.height;
+    wo.window.fullscreen = o.fullscreen;
+    wo.window.hidden = capture;
+    wo.window.vsync = !capture;
+    wo.audio = !capture;
+    wo.pauseOnFocusLoss = !capture;
+    std::string err;
+    if (!w.open(wo, &err)) {
+        std::fprintf(stderr, "cannot open the window: %s\n", err.c_str());
+        return kNoWindow;
+    }
+    // SDL falls back to drawing off screen when the display named cannot be reached: nobody
+    // would see an interactive game then.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!capture && driver && std::string(driver) == "offscreen" && !(asked && std::string(asked) == "offscreen")) {
+        std::fprintf(stderr, "no usable display: the display named cannot be reached (SDL would draw off screen)\n");
+        return kNoWindow;
+    }
+    if (o.inspector) w.inspector().visible = true;
+    if (!o.select.empty()) w.inspector().select(e.Find(o.select, true));
+    if (o.autoplay && !o.beforeFrame) std::fprintf(stderr, "--autoplay: no autopilot in this build; playing by hand\n");
+
+    int code = 0;
+    if (script.is_object()) {
+        bool drawn = true;
+        ScenarioHooks hooks;
+        hooks.beforeFrame = [&](Engine& eng) {
+            w.afterEngineFrame();
+            if (!drawn) {
+                w.render();
+                w.present();
+            }
+            drawn = false;
+            if (!w.pumpEvents()) throw WindowClosed();
+            while (w.paused()) {
+                w.render();
+                w.present();
+                SDL_WaitEventTimeout(nullptr, 50);
+                if (!w.pumpEvents()) throw WindowClosed();
+            }
+            if (o.beforeFrame) o.beforeFrame(eng);
+            w.beforeEngineFrame();
+        };
+        Json notes = Json::array();
+        try {
+            RunSteps(e, script.value("steps", Json::array()), dt, hooks, notes);
+            w.afterEngineFrame();
+        } catch (const WindowClosed&) {
+            e.prefs().save();
+            return 0;
+        } catch (const std::exception& ex) {
+            std::fprintf(stderr, "%s: %s\n", o.script.c_str(), ex.what());
+            code = 1;
+        }
+        for (const Json& n : notes) std::fprintf(stderr, "%s\n", n.get<std::string>().c_str());
+        if (!o.dump.empty()) {
+            Json d = DumpState(e);
+            d["notes"] = notes;
+            std::ofstream(o.dump) << d.dump(1) << "\n";
+        }
+    }
+
+    if (capture) {
+        int frames = o.frames >= 0 ? o.frames : (script.is_object() ? 0 : 60);
+        for (int i = 0; i < frames && w.pumpEvents(); ++i) {
+            if (o.beforeFrame) o.beforeFrame(e);
+            w.frame(dt);
+            w.render();
+            if (i + 1 < frames) w.present();
+        }
+        if (frames <= 0) w.render();
+        if (!w.screenshot(o.screenshot, &err)) {
+            std::fprintf(stderr, "%s\n", err.c_str());
+            code = 1;
+        }
+        e.prefs().save();
+        return code;
+    }
+
+    if (o.beforeFrame) {
+        // An autopilot steers every frame: the same loop with its hook before each frame.
+        auto last = std::chrono::steady_clock::now();
+        while (w.pumpEvents()) {
+            if (!w.paused()) {
+                auto now = std::chrono::steady_clock::now();
+                float step = std::chrono::duration<float>(now - last).count();
+                last = now;
+                o.beforeFrame(e);
+                w.frame(std::clamp(step, 1.0f / 240.0f, 0.1f));
+            } else {
+                last = std::chrono::steady_clock::now();
+                SDL_WaitEventTimeout(nullptr, 50);
+            }
+            w.render();
+            w.present();
+        }
+    } else {
+        w.runInteractive();
+    }
+    e.prefs().save();
+    return code;
+}
+
+}  // namespace bl

@@ -1,0 +1,72 @@
+// Where the interface goes on screens of every shape, without a display: the play area inside a
+// safe margin and never wider than 9:16, the default window fitted to a small screen, and the
+// field of view that keeps the sidewalks in view on tall phones.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "platform/Math.h"
+#include "render/gl/Layout.h"
+
+namespace bl::test {
+namespace {
+
+bool inside(const Rect& in, const Rect& out) {
+    return in.x >= out.x - 1e-3f && in.y >= out.y - 1e-3f && in.xMax() <= out.xMax() + 1e-3f &&
+           in.yMax() <= out.yMax() + 1e-3f;
+}
+
+TEST(LayoutTest, ThePlayAreaIsTheLargestCentredNineBySixteenInsideTheSafeArea) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1280, 720}, std::pair{1080, 2340}, std::pair{1920, 1080},
+                        std::pair{720, 720}, std::pair{960, 540}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const ScreenLayout l = LayoutScreen(w, h);
+        const float shortSide = static_cast<float>(std::min(w, h));
+        EXPECT_NEAR(l.margin, 0.04f * shortSide, 0.5f);
+        EXPECT_NEAR(l.safe.x, l.margin, 1e-3f);
+        EXPECT_NEAR(l.safe.xMax(), static_cast<float>(w) - l.margin, 1e-3f);
+        EXPECT_NEAR(l.safe.yMax(), static_cast<float>(h) - l.margin, 1e-3f);
+        EXPECT_TRUE(inside(l.play, l.safe));
+        EXPECT_NEAR(l.play.width / l.play.height, 9.0f / 16.0f, 0.005f);
+        // As large as fits: it spans the safe area's width or its height.
+        EXPECT_TRUE(std::fabs(l.play.width - l.safe.width) <= 1 || std::fabs(l.play.height - l.safe.height) <= 1);
+        EXPECT_NEAR(l.play.center().x, static_cast<float>(w) * 0.5f, 1.0f);
+        EXPECT_NEAR(l.play.center().y, static_cast<float>(h) * 0.5f, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(LayoutScreen(540, 960, 2).minTouch, 88);  // 44 points at two pixels a point
+    EXPECT_FLOAT_EQ(LayoutScreen(0, 0).play.width, 0);          // a window not yet sized
+}
+
+TEST(LayoutTest, AWindowTallerThanTheScreenShrinksKeepingItsShape) {
+    struct Case {
+        int w, h, usableW, usableH, frameW, frameH, wantW, wantH;
+    };
+    for (Case c : {Case{540, 960, 1280, 770, 0, 30, 416, 740},     // a 1280 x 800 screen less its bar
+                   Case{540, 960, 1920, 1050, 2, 32, 540, 960},    // fits: unchanged
+                   Case{540, 960, 0, 0, 0, 30, 540, 960},          // usable area unknown: unchanged
+                   Case{1600, 900, 1280, 770, 0, 30, 1280, 720}}) {  // too wide
+        int w = c.w, h = c.h;
+        FitWindow(w, h, c.usableW, c.usableH, c.frameW, c.frameH);
+        EXPECT_EQ(w, c.wantW) << c.w << "x" << c.h << " in " << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(h, c.wantH) << c.w << "x" << c.h << " in " << c.usableW << "x" << c.usableH;
+        EXPECT_LE(h + c.frameH, std::max(c.usableH, c.h + c.frameH));
+    }
+}
+
+TEST(LayoutTest, TallScreensWidenTheVerticalViewToKeepTheHorizontalOne) {
+    auto horizontal = [](float vfov, float aspect) {
+        return 2 * std::atan(std::tan(vfov * 0.5f * kDeg2Rad) * aspect) / kDeg2Rad;
+    };
+    const float portrait = horizontal(60, 9.0f / 16.0f);
+    EXPECT_FLOAT_EQ(VerticalFieldOfView(60, 9.0f / 16.0f), 60);
+    EXPECT_FLOAT_EQ(VerticalFieldOfView(60, 16.0f / 9.0f), 60);  // landscape: as given
+    const float tall = 1080.0f / 2340.0f;
+    EXPECT_GT(VerticalFieldOfView(60, tall), 60);
+    EXPECT_NEAR(horizontal(VerticalFieldOfView(60, tall), tall), portrait, 0.01f);
+    EXPECT_LE(VerticalFieldOfView(170, 0.05f), 179);
+}
+
+}  // namespace
+}  // namespace bl::test
