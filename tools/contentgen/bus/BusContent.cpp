@@ -107,10 +107,12 @@ SceneObject Wheel(const std::string& name, Vec3 at) {
 }
 
 // A seat left of the load label on the roof: the label counts seats taken, not the level's target.
+// It shows only while the label does, so it goes with the label when the bus is wrecked.
 SceneObject SeatIcon() {
     SceneObject icon("CapacitySeatIcon");
     icon.at({-2.7f, 0, 0}).scale(1.2f);
     icon.component("SpriteRenderer", {{"sprite", "shape:seat"}, {"color", Col(Color::white())}});
+    icon.component("LabelIcon", {{"Label", Ref("capacityLabel")}});
     return icon;
 }
 
