@@ -238,6 +238,14 @@ SceneObject PlayerBus() {
     bus.component("CapsuleMover",
                   {{"radius", 1.35}, {"height", 2.7}, {"center", Vec(0, 1.35f - 0.339205f + 0.01f, 0)}, {"stepOffset", 0.3}});
 
+    // Waiting passengers are reached a little beyond the body, so a bus driving along a kerb
+    // picks up the people there from anywhere in a band about 1.2 m wide: a trigger on the
+    // passenger-reach layer, which meets only waiting passengers.
+    SceneObject reach("PassengerReach");
+    reach.layer(11);
+    reach.component("SphereCollider", {{"isTrigger", true}, {"radius", 2.3}, {"center", Vec(0, 1.35f - 0.339205f + 0.01f, 0)}});
+    reach.component("PassengerReach", {{"Riders", Ref("bus")}});
+
     SceneObject body("Body");
     body.id("body");
     SceneObject bodyMesh("BodyMesh");
@@ -293,7 +301,8 @@ SceneObject PlayerBus() {
         .child(ExplosionFX())
         .child(PoliceEnding())
         .child(exitPoint)
-        .child(arrows);
+        .child(arrows)
+        .child(reach);
 
     bus.component("PlayerController", {{"controller", Ref("bus")},
                                        {"AnimatedChild", Ref("body")},
