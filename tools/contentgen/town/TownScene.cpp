@@ -22,15 +22,15 @@ Json Refs(const std::vector<std::string>& ids) {
 
 // The words of a tutorial hint, on the screen while the hint object is on: a canvas of its own
 // (below the level flow's, so every panel covers it) with a dark plate that keeps the text
-// legible over any street, upper middle of the screen, clear of the counters at the top and
-// the steering hint at the bottom. It takes no presses.
+// legible over any street, low on the screen: clear of the counters at the top, of the bus and
+// its roof label in the middle, and below the steering hint. It takes no presses.
 SceneObject HintWords(const std::string& name, const std::string& text) {
     auto v2 = [](float x, float y) { return Json::array({Num(x), Num(y)}); };
     SceneObject canvas(name + "Canvas");
     canvas.component("Canvas", {{"referenceWidth", 1080}, {"referenceHeight", 1920}, {"matchWidthOrHeight", 0.5},
                                 {"sortingOrder", -1}});
     SceneObject plate(name + "Plate");
-    plate.component("UIRect", {{"anchorMin", v2(0.5f, 0.5f)}, {"anchorMax", v2(0.5f, 0.5f)}, {"pivot", v2(0.5f, 0.5f)},
+    plate.component("UIRect", {{"anchorMin", v2(0.5f, 0)}, {"anchorMax", v2(0.5f, 0)}, {"pivot", v2(0.5f, 0)},
                                {"anchoredPosition", v2(0, 300)}, {"sizeDelta", v2(940, 170)}});
     plate.component("Image", {{"color", Col(Hex("#1f2a44", 0.92f))}, {"sprite", "shape:rounded"}, {"raycastTarget", false}});
     SceneObject words(name + "Text");
