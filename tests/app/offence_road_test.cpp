@@ -120,6 +120,7 @@ TEST(OffenceRoad, ACaughtChaserIsArmedSmashedAndReplacedOnce) {
     int framesAfterBurst = -1;
     std::vector<size_t> copsAfterBurst;
     int copsCountAtBurst = -1;
+    int progressBeforeBurst = -1, progressAfterBurst = -1;
     ScenarioHooks hooks;
     hooks.beforeFrame = [&](Engine& e) {
         const double now = e.timeExact();
@@ -136,6 +137,7 @@ TEST(OffenceRoad, ACaughtChaserIsArmedSmashedAndReplacedOnce) {
             stageAt = now;
         }
         if (nd && nd->DoOnce == 2 && armedAt < 0) armedAt = now;
+        if (stage == Ramming && chaser) progressBeforeBurst = CPICops::WantedProgress;
         if (stage == Ramming && !chaser && framesAfterBurst < 0) {
             framesAfterBurst = 0;
             copsCountAtBurst = MissionsManager::CopsMissionCount;
@@ -143,6 +145,7 @@ TEST(OffenceRoad, ACaughtChaserIsArmedSmashedAndReplacedOnce) {
         }
         if (framesAfterBurst >= 0 && framesAfterBurst < 4) {
             copsAfterBurst.push_back(e.CountWithTag("cop"));
+            progressAfterBurst = CPICops::WantedProgress;
             ++framesAfterBurst;
         }
         Vec3 dir{};
@@ -177,7 +180,9 @@ TEST(OffenceRoad, ACaughtChaserIsArmedSmashedAndReplacedOnce) {
     EXPECT_EQ(copsAfterBurst[1], 1u);
     EXPECT_EQ(copsAfterBurst[2], 1u) << "exactly one replacement";
     EXPECT_EQ(copsAfterBurst[3], 1u);
-    EXPECT_EQ(r.dump["classFields"]["CPICops"]["WantedProgress"], 1) << "no threshold crossed by the burst";
+    // Read around the burst: what the standing bus meets in the rest of the minute is another matter.
+    EXPECT_EQ(progressBeforeBurst, 1);
+    EXPECT_EQ(progressAfterBurst, progressBeforeBurst) << "no threshold crossed by the burst";
 }
 
 }  // namespace

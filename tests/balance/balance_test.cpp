@@ -108,7 +108,9 @@ TEST_F(BalanceCampaign, WritesEveryLevelOfEverySeedAsCsvAndJson) {
         EXPECT_EQ(rows[i][1], std::to_string(i % 2 + 1));  // level
         EXPECT_EQ(rows[i][3], "won");
         EXPECT_EQ(json[i]["result"], "won");
-        EXPECT_EQ(json[i]["deliveries"], 4);
+        // A ring visit lets out every passenger of its colour, so the winning one can pass the target.
+        EXPECT_GE(json[i]["deliveries"].get<int>(), 4);
+        EXPECT_LE(json[i]["deliveries"].get<int>(), 8);
         EXPECT_EQ(json[i]["target"], 4);
         EXPECT_GT(json[i]["game_time"].get<double>(), 0);
     }
@@ -126,7 +128,8 @@ TEST_F(BalanceCampaign, CarriesTheSaveAndBuysTheCheapestUpgradeByItsButton) {
         const Json& one = rows[2 * s];
         const Json& two = rows[2 * s + 1];
         EXPECT_EQ(one["cash_start"].get<double>(), 0);
-        EXPECT_EQ(one["cash_end"].get<double>(), 40);  // 4 deliveries of 10
+        const double paidOne = 10.0 * one["deliveries"].get<int>(), paidTwo = 10.0 * two["deliveries"].get<int>();
+        EXPECT_EQ(one["cash_end"].get<double>(), paidOne);  // 10 a delivery
         EXPECT_EQ(one["upgrades_bought"], 0);          // level 1 has no upgrade panel
         // Level 2 starts from level 1's save and buys the capacity upgrade at the price from the
         // economy file (30, the cheapest and the only one affordable), raising it by 5.
@@ -134,7 +137,7 @@ TEST_F(BalanceCampaign, CarriesTheSaveAndBuysTheCheapestUpgradeByItsButton) {
         EXPECT_EQ(two["upgrades_bought"], 1);
         EXPECT_EQ(two["bought"], "Capacity");
         EXPECT_EQ(two["next_price_capacity"].get<double>(), 35);
-        EXPECT_EQ(two["cash_end"].get<double>(), 40 - 30 + 40);
+        EXPECT_EQ(two["cash_end"].get<double>(), paidOne - 30 + paidTwo);
     }
 }
 
@@ -149,7 +152,7 @@ TEST_F(BalanceCampaign, WithoutTheUpgradePolicyNothingIsBought) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1]["result"], "won");
     EXPECT_EQ(rows[1]["upgrades_bought"], 0);
-    EXPECT_EQ(rows[1]["cash_end"].get<double>(), 80);
+    EXPECT_EQ(rows[1]["cash_end"].get<double>(), 10.0 * (rows[0]["deliveries"].get<int>() + rows[1]["deliveries"].get<int>()));
 }
 
 TEST_F(BalanceCampaign, ReportDrawsItsPictures) {

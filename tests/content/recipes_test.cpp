@@ -2,10 +2,12 @@
 // naming the scene and what is wrong, before anything is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "town/TownLayout.h"
 
@@ -27,6 +29,53 @@ TEST(TownRecipes, EveryShippedRecipeLaysOutFourStagesWithEnoughPassengers) {
                     EXPECT_FALSE(onStreet) << r.scene << " " << pool.place;
                 }
     }
+}
+
+// Trees along a pool's side (within 2 m past its ends) whose trunk comes within 0.3 m of the
+// line where its people wait, measured from the kerb; each as "scene place".
+std::vector<std::string> TreesInFrontOfWaitingPeople(const TownLayout& layout) {
+    std::vector<std::string> found;
+    const float pave = layout.recipe().pavementWidth;
+    for (const auto& st : layout.stages())
+        for (const auto& pool : st.pools) {
+            const auto b = layout.block(pool.side.col, pool.side.row);
+            const bool alongX = pool.side.dir == 'N' || pool.side.dir == 'S';
+            auto along = [&](bl::Vec3 p) { return alongX ? p.x : p.z; };
+            auto fromKerb = [&](bl::Vec3 p) {
+                switch (pool.side.dir) {
+                    case 'N': return b.z1 - p.z;
+                    case 'S': return p.z - b.z0;
+                    case 'E': return b.x1 - p.x;
+                    default: return p.x - b.x0;
+                }
+            };
+            float lo = 1e9f, hi = -1e9f, line = 0;
+            for (const bl::Vec3& p : pool.spots) {
+                lo = std::min(lo, along(p));
+                hi = std::max(hi, along(p));
+                line = fromKerb(p);
+            }
+            const float across0 = alongX ? b.x0 : b.z0, across1 = alongX ? b.x1 : b.z1;
+            for (const auto& t : layout.trees()) {
+                const float k = fromKerb(t.position), a = along(t.position);
+                if (k < 0 || k > pave || a < across0 || a > across1) continue;  // not on this pavement
+                if (a > lo - 2.0f && a < hi + 2.0f && k - 0.64f < line + 0.3f) found.push_back(layout.recipe().scene + " " + pool.place);
+            }
+        }
+    return found;
+}
+
+TEST(TownRecipes, NoTreeStandsInFrontOfWaitingPeople) {
+    for (const WorldRecipe& r : WorldRecipes()) {
+        EXPECT_EQ(TreesInFrontOfWaitingPeople(TownLayout(r)), std::vector<std::string>{}) << r.scene;
+    }
+    // On narrow pavements the trees stand at the kerb: the ones in front of a pool are left out,
+    // the others still line the streets.
+    WorldRecipe narrow = WorldRecipes().front();
+    narrow.pavementWidth = 1.6f;
+    const TownLayout layout(narrow);
+    EXPECT_EQ(TreesInFrontOfWaitingPeople(layout), std::vector<std::string>{});
+    EXPECT_GT(layout.trees().size(), 60u);
 }
 
 TEST(TownRecipes, ABrokenRecipeIsRefusedWithTheSceneAndTheFault) {

@@ -4,6 +4,7 @@
 
 #include "level_fixture.h"
 #include "platform/anim/Animator.h"
+#include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
 
 namespace bl::test {
@@ -73,6 +74,58 @@ TEST(GameManagerTest, LevelTwoShowsTheUpgradeTutorialUntilDismissed) {
     ASSERT_TRUE(Press(w, "TutUpgradeOkButton"));
     EXPECT_FALSE(w.active("TutUpgradePanel"));
     EXPECT_FALSE(w.active("TutHand"));
+}
+
+// A finger down and up at a screen point, through the user interface's hit testing.
+void Tap(World& w, float x, float y) {
+    Input& in = w.eng.input();
+    in.pointerPress(x, y);
+    w.frames(1);
+    in.pointerRelease();
+    w.frames(1);
+}
+void TapOn(World& w, const std::string& name) {
+    Rect r;
+    ASSERT_TRUE(w.obj(name)->GetComponent<UIRect>()->screenRect(r)) << name;
+    Tap(w, r.x + r.width / 2, r.y + r.height / 2);
+}
+
+TEST(GameManagerTest, TheUpgradeHintKeepsEveryTapButItsOwnAndTheUpgrades) {
+    const std::string away = "a tap away from GOT IT";
+    {
+        World w("World1", {{"Progress", 2}, {"SubProgress", 2}});
+        w.frames(2);
+        Input& in = w.eng.input();
+        // Over the start control, the hint's box beside GOT IT, and the missions button.
+        for (auto [x, y] : {std::pair{in.screenWidth / 2, in.screenHeight / 3}, {in.screenWidth * 0.1f, in.screenHeight * 0.5f}})
+            Tap(w, x, y);
+        Rect box;
+        ASSERT_TRUE(w.obj("TutUpgradeBox")->GetComponent<UIRect>()->screenRect(box));
+        Tap(w, box.x + 4, box.y + box.height / 2);
+        TapOn(w, "MissionAccessButton");
+        EXPECT_TRUE(w.active("TutUpgradePanel")) << away;
+        EXPECT_FALSE(w.active("MissionPanel")) << away;
+        EXPECT_FALSE(GameManager::GameStarted) << away;
+        TapOn(w, "TutUpgradeOkButton");
+        EXPECT_FALSE(w.active("TutUpgradePanel"));
+        EXPECT_FALSE(w.active("TutHand"));
+        EXPECT_TRUE(GameManager::GameStarted) << "GOT IT starts the level";
+    }
+    {
+        World w("World1", {{"Progress", 2}, {"SubProgress", 2}});
+        w.frames(2);
+        TapOn(w, "UpgradesButton");
+        w.frames(1);
+        EXPECT_TRUE(w.active("UpgradesPanel"));
+        EXPECT_FALSE(w.active("TutUpgradePanel")) << "opening the upgrades dismisses the hint";
+        EXPECT_FALSE(w.active("TutHand"));
+        EXPECT_FALSE(GameManager::GameStarted);
+        TapOn(w, "CloseUpgradesButton");
+        w.frames(30);
+        Input& in = w.eng.input();
+        Tap(w, in.screenWidth / 2, in.screenHeight / 3);
+        EXPECT_TRUE(GameManager::GameStarted) << "with the hint gone a tap starts the level";
+    }
 }
 
 TEST(GameManagerTest, TargetTableByLevelNumber) {

@@ -536,6 +536,8 @@ TEST(Physics, LayerFileErrorsNameTheFileAndEntry) {
         {R"({"layers": {"40": "X"}})", "\"40\" is not a layer number"},
         {R"({"moverPassThrough": [32]})", "layer 32 is not 0 to 31"},
         {R"({"colour": 1})", "unknown key \"colour\""},
+        {R"({"touchOnly": {"Nope": [0]}})", "\"touchOnly\": \"Nope\": no layer named \"Nope\""},
+        {R"({"touchOnly": {"3": 0}})", "\"touchOnly\": \"3\": expected an array of layers"},
     };
     for (auto [text, message] : bad) {
         PhysicsLayers l;
@@ -554,6 +556,13 @@ TEST(Physics, LayerFileErrorsNameTheFileAndEntry) {
     EXPECT_TRUE(l.Collide(3, 3));
     EXPECT_EQ(l.NameToLayer("Water"), 3);
     EXPECT_EQ(l.defaultRaycastMask(), ~(1u << 3));
+
+    // A layer that touches only the ones listed for it, itself included only when listed.
+    PhysicsLayers only;
+    only.LoadJson(Json::parse(R"({"layers": {"10": "Fish", "11": "Net"}, "touchOnly": {"Net": ["Fish", 4]}})"), "x");
+    for (int other = 0; other < 32; ++other)
+        EXPECT_EQ(only.Collide(11, other), other == 10 || other == 4) << other;
+    EXPECT_TRUE(only.Collide(10, 0)) << "the listed layer keeps touching the rest";
 }
 
 }  // namespace

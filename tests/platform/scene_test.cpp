@@ -6,7 +6,9 @@
 #include "engine_fixture.h"
 #include "platform/Scenario.h"
 #include "platform/SceneLoader.h"
+#include "platform/Pressable.h"
 #include "platform/StateDump.h"
+#include "platform/ui/Button.h"
 #include "support/TempPath.h"
 
 namespace bl::test {
@@ -108,6 +110,12 @@ TEST_F(SceneTest, BrokenFilesAreRejectedWholeNamingFileObjectAndField) {
         {R"({"objects": [{"name": "X", "positon": [0, 0, 0]}]})", "object \"X\": unknown key \"positon\""},
         {R"({"objects": [{"name": "X", "rotation": [0, 0, 0, 2]}]})", "object \"X\": a rotation must be a unit quaternion"},
         {R"({"objects": [)", "scenes/Bad.json: not valid JSON"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Button", "fields": {"alsoCall": [{"component": "Tracer", "operation": "Ping", "targt": null}]}}]}]})",
+         "field \"alsoCall\": [0]: unknown key \"targt\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Button", "fields": {"alsoCall": [{"component": "Tracer"}]}}]}]})",
+         "field \"alsoCall\": [0]: a call needs \"component\" and \"operation\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Button", "fields": {"alsoCall": [{"component": "Tracer", "operation": "Ping", "target": {"ref": "ghost"}}]}}]}]})",
+         "field \"alsoCall\": [0]: \"target\": no object with id \"ghost\""},
     };
     for (const Case& c : cases) {
         write("scenes/Bad.json", c.body);
@@ -125,6 +133,28 @@ TEST_F(SceneTest, BrokenFilesAreRejectedWholeNamingFileObjectAndField) {
         EXPECT_EQ(e.sceneName(), "A");  // the running scene is untouched
         EXPECT_EQ(e.allObjects().size(), before);
     }
+}
+
+TEST_F(SceneTest, AButtonCallsItsBoundOperationThenEachFurtherCallInOrder) {
+    // Inside a template copy every target points at the copy's own objects.
+    write("templates/Panel.json", R"({"objects": [{"id": "panel", "name": "Panel", "children": [
+        {"id": "one", "name": "One", "components": [{"type": "Tracer", "fields": {"Label": "one"}}]},
+        {"id": "two", "name": "Two", "components": [{"type": "Tracer", "fields": {"Label": "two"}}]},
+        {"name": "Go", "components": [{"type": "Button", "fields": {
+            "target": {"ref": "one"}, "component": "Tracer", "operation": "Ping",
+            "alsoCall": [{"target": {"ref": "two"}, "component": "Tracer", "operation": "Say", "argument": "hi"},
+                         {"target": {"ref": "one"}, "component": "Tracer", "operation": "Say", "argument": "again"},
+                         {"target": {"ref": "two"}, "component": "Tracer", "operation": "Nope"}]}}]}]}]})");
+    write("scenes/C.json", R"({"objects": [{"template": "templates/Panel.json"}]})");
+    Engine e(cfg);
+    e.LoadSceneNow("scenes/C.json");
+    Trace().clear();
+    ASSERT_TRUE(PressByName(e, "Go"));
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"one.ping", "two.say:hi", "one.say:again"}));
+    // A further call that reaches nothing is logged by the button, and the others still ran.
+    ASSERT_EQ(e.log().errors().size(), 1u);
+    EXPECT_NE(e.log().errors()[0].find("button \"Go\": no component on \"Two\" with operation Tracer.Nope"), std::string::npos)
+        << e.log().errors()[0];
 }
 
 TEST_F(SceneTest, NestingUpToTheLimitLoads) {

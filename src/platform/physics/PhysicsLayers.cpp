@@ -48,7 +48,8 @@ void PhysicsLayers::LoadJson(const Json& doc, const std::string& file) {
     PhysicsLayers next;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const std::string& k = it.key();
-        if (k != "layers" && k != "ignore" && k != "moverPassThrough" && k != "raycastIgnore" && k != "$comment")
+        if (k != "layers" && k != "ignore" && k != "touchOnly" && k != "moverPassThrough" && k != "raycastIgnore" &&
+            k != "$comment")
             throw std::runtime_error(file + ": unknown key \"" + k + "\"");
     }
     if (doc.contains("layers")) {
@@ -75,6 +76,24 @@ void PhysicsLayers::LoadJson(const Json& doc, const std::string& file) {
             std::string where = "\"ignore\"[" + std::to_string(i) + "]";
             if (!ig[i].is_array() || ig[i].size() != 2) throw std::runtime_error(file + ": " + where + ": expected a pair of layers");
             next.SetCollide(next.parseLayer(ig[i][0], file, where), next.parseLayer(ig[i][1], file, where), false);
+        }
+    }
+    // A layer that touches only the layers listed for it: every other pair with it is ignored.
+    if (doc.contains("touchOnly")) {
+        const Json& only = doc["touchOnly"];
+        if (!only.is_object()) throw std::runtime_error(file + ": \"touchOnly\": expected an object of layer: [layers]");
+        for (auto it = only.begin(); it != only.end(); ++it) {
+            const std::string where = "\"touchOnly\": \"" + it.key() + "\"";
+            // The key is a layer number (as in "layers") or a name.
+            const bool number = !it.key().empty() && it.key().size() <= 9 &&
+                                it.key().find_first_not_of("0123456789") == std::string::npos;
+            const int layer = next.parseLayer(number ? Json(std::stoi(it.key())) : Json(it.key()), file, where);
+            if (!it.value().is_array()) throw std::runtime_error(file + ": " + where + ": expected an array of layers");
+            uint32_t keep = 0;
+            for (size_t i = 0; i < it.value().size(); ++i)
+                keep |= 1u << next.parseLayer(it.value()[i], file, where + "[" + std::to_string(i) + "]");
+            for (int other = 0; other < kCount; ++other)
+                if (!((keep >> other) & 1u)) next.SetCollide(layer, other, false);
         }
     }
     auto readList = [&](const char* key, uint32_t& bits) {

@@ -4,6 +4,10 @@
 // object the operation is called on that object's component of the type; without one, on the
 // first active component of the type in the scene.
 //
+// `alsoCall` lists further operations a press calls after the bound one, in order, each with its
+// own target, component type, operation and argument (a control that opens a panel and also
+// dismisses a hint).
+//
 // A press (by hit test in UISystem, or by name from the scenario runner) calls the operation
 // when the button is interactable and active, and records a "press" event. A press on a button
 // that is not interactable is ignored. The tint (normal, pressed, disabled colour) is applied by
@@ -11,6 +15,7 @@
 // colours an image (an upgrade button's green or grey) reads back exactly what it wrote.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
 #include "platform/Object.h"
@@ -22,12 +27,30 @@ namespace bl {
 
 class GameObject;
 
+// One further operation a button calls: read from {"target": ref or null, "component": "Type",
+// "operation": "Op", "argument": value}; `component` and `operation` are required.
+struct ButtonCall {
+    Ref<GameObject> target;
+    std::string component;
+    std::string operation;
+    Arg argument;
+};
+
+template <>
+struct FieldCodec<ButtonCall> {
+    static const char* kind() { return "call"; }
+    static void read(ButtonCall& v, const Json& j, LoadCtx& ctx);
+    static Json write(const ButtonCall& v, DumpCtx& ctx);
+    static void copy(const ButtonCall& s, ButtonCall& d, const Remap& r);
+};
+
 class Button : public Component, public Pressable {
 public:
     Ref<GameObject> target;
     std::string component;
     std::string operation;
     Arg argument;
+    std::vector<ButtonCall> alsoCall;
     bool interactable = true;
     Ref<Image> targetGraphic;  // the image tinted; the Image on the same object when not set
     Color normalColor = Color::white();

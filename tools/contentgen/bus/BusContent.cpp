@@ -23,6 +23,7 @@
 #include "common/FigureModel.h"
 #include "common/JsonValues.h"
 #include "common/MeshRecipe.h"
+#include "common/Picture.h"
 #include "common/SceneObject.h"
 
 namespace contentgen {
@@ -107,18 +108,54 @@ SceneObject Wheel(const std::string& name, Vec3 at) {
 }
 
 // A seat left of the load label on the roof: the label counts seats taken, not the level's target.
+// It shows only while the label does, so it goes with the label when the bus is wrecked.
 SceneObject SeatIcon() {
     SceneObject icon("CapacitySeatIcon");
     icon.at({-2.7f, 0, 0}).scale(1.2f);
     icon.component("SpriteRenderer", {{"sprite", "shape:seat"}, {"color", Col(Color::white())}});
+    icon.component("LabelIcon", {{"Label", Ref("capacityLabel")}});
     return icon;
+}
+
+// The ring arrows' pictures, tinted by the sprite's colour: a white arrow with a dark rim and a
+// dark mark in its head, a different mark per ring (blue a circle, orange a triangle, purple a
+// square, the shapes of the colour-blind assist), so two arrows that point different ways at a
+// ring are told apart by shape as well as by colour. 100 pixels a unit: the size of the plain
+// arrow shape the passenger arrow uses.
+const char* const kRingArrowSprites[3] = {"sprites/bus/RingArrowBlue", "sprites/bus/RingArrowOrange",
+                                          "sprites/bus/RingArrowPurple"};
+
+std::string RingArrowPicture(int ring) {
+    constexpr float kSize = 100;
+    const Color rim = Hex("#14161f");
+    // The arrow shape, tip up; (u, v) with v up, as the plain arrow shape is drawn.
+    const float us[7] = {0.32f, 0.68f, 0.68f, 0.95f, 0.5f, 0.05f, 0.32f};
+    const float vs[7] = {0.0f, 0.0f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f};
+    auto outline = [&](float shrink) {
+        std::vector<float> xy;
+        for (int i = 0; i < 7; ++i) {
+            const float u = 0.5f + (us[i] - 0.5f) * shrink, v = 0.5f + (vs[i] - 0.5f) * shrink;
+            xy.push_back(u * kSize);
+            xy.push_back((1 - v) * kSize);
+        }
+        return xy;
+    };
+    Picture p(static_cast<int>(kSize), static_cast<int>(kSize));
+    p.polygon(outline(1.0f), rim);
+    p.polygon(outline(0.84f), Color::white());
+    const float cx = 0.5f * kSize, cy = (1 - 0.64f) * kSize, r = 0.11f * kSize;
+    if (ring == 0) p.circle(cx, cy, r, rim);
+    if (ring == 1) p.polygon({cx - r * 1.15f, cy + r * 0.85f, cx + r * 1.15f, cy + r * 0.85f, cx, cy - r * 1.15f}, rim);
+    if (ring == 2) p.rect(cx - r * 0.9f, cy - r * 0.9f, cx + r * 0.9f, cy + r * 0.9f, rim);
+    return p.png();
 }
 
 SceneObject GuideArrow(const std::string& id, Vec3 at, bool passengerArrow, int ring) {
     SceneObject a(id);
     a.id(id).at(at).euler({90, 0, 0}).scale(2.2f);
     Color c = passengerArrow ? Color::white() : kRingArrowColours[ring];
-    a.component("SpriteRenderer", {{"sprite", "shape:arrow"}, {"color", Col(c)}}, false);
+    const std::string sprite = passengerArrow ? "shape:arrow" : kRingArrowSprites[ring];
+    a.component("SpriteRenderer", {{"sprite", sprite}, {"color", Col(c)}}, false);
     Json f = {{"BusParent", Ref("bus")}, {"isFindingMenGuide", passengerArrow}};
     if (!passengerArrow) f["ifNotMenWhat"] = kRings[ring];
     a.component("GuideDirection", f);
@@ -201,6 +238,14 @@ SceneObject PlayerBus() {
     bus.component("CapsuleMover",
                   {{"radius", 1.35}, {"height", 2.7}, {"center", Vec(0, 1.35f - 0.339205f + 0.01f, 0)}, {"stepOffset", 0.3}});
 
+    // Waiting passengers are reached a little beyond the body, so a bus driving along a kerb
+    // picks up the people there from anywhere in a band about 1.2 m wide: a trigger on the
+    // passenger-reach layer, which meets only waiting passengers.
+    SceneObject reach("PassengerReach");
+    reach.layer(11);
+    reach.component("SphereCollider", {{"isTrigger", true}, {"radius", 2.3}, {"center", Vec(0, 1.35f - 0.339205f + 0.01f, 0)}});
+    reach.component("PassengerReach", {{"Riders", Ref("bus")}});
+
     SceneObject body("Body");
     body.id("body");
     SceneObject bodyMesh("BodyMesh");
@@ -256,7 +301,8 @@ SceneObject PlayerBus() {
         .child(ExplosionFX())
         .child(PoliceEnding())
         .child(exitPoint)
-        .child(arrows);
+        .child(arrows)
+        .child(reach);
 
     bus.component("PlayerController", {{"controller", Ref("bus")},
                                        {"AnimatedChild", Ref("body")},
@@ -298,6 +344,7 @@ SceneObject DeadMan() {
 }
 
 void Write(AssetWriter& w) {
+    for (int k = 0; k < 3; ++k) w.bytes(std::string(kRingArrowSprites[k]) + ".png", RingArrowPicture(k));
     w.json("meshes/bus/SeatFigure.json", SeatFigureMesh().json());
     w.json("meshes/bus/Stretch.json", StretchMesh().json());
     w.json("meshes/bus/Exhaust.json", ExhaustMesh().json());

@@ -75,14 +75,17 @@ SceneObject TextObj(const std::string& name, float ax, float ay, float x, float 
     Label(o, text, size, c);
     return o;
 }
-// A button bound to an operation of a component on the template's root.
+// A button bound to an operation of a component on the template's root; `alsoCall` lists the
+// further operations a press calls, as the button's `alsoCall` entries.
 SceneObject ButtonObj(const std::string& name, float ax, float ay, float x, float y, float w, float h, Color c,
                       const std::string& component, const std::string& operation, const std::string& text,
-                      int size) {
+                      int size, Json alsoCall = Json::array()) {
     SceneObject b = At(name, ax, ay, x, y, w, h);
     b.id(name);
     Img(b, c, "shape:rounded", true);
-    b.component("Button", {{"target", Ref("levelFlow")}, {"component", component}, {"operation", operation}});
+    Json button = {{"target", Ref("levelFlow")}, {"component", component}, {"operation", operation}};
+    if (!alsoCall.empty()) button["alsoCall"] = alsoCall;
+    b.component("Button", button);
     SceneObject l = Fill(name + "Label");
     Label(l, text, size);
     b.child(l);
@@ -410,11 +413,14 @@ SceneObject TapStartPanel() {
     return p;
 }
 
+// Opening the upgrades also dismisses the upgrade hint that points at this button (a no-op on
+// every level without the hint).
 SceneObject BottomPanel() {
     SceneObject p = At("BottomPanel", 0.5f, 0, 0, 150, 1000, 220);
     p.id("bottomPanel");
+    Json dismissHint = {{"target", Ref("levelFlow")}, {"component", "GameManager"}, {"operation", "RemovePanelAndHand"}};
     p.child(ButtonObj("UpgradesButton", 0.5f, 0.5f, 0, 0, 480, 160, kGreen, "E3Panels", "ShowUpgradePanel", "UPGRADES",
-                      58));
+                      58, ListOf({dismissHint})));
     return p;
 }
 
@@ -435,13 +441,21 @@ SceneObject TutPanel() {
     return p;
 }
 
+// The upgrade hint is modal: its dimmed backdrop covers the whole screen and takes every press
+// (the start control, the missions, the joystick) except its own GOT IT and the UPGRADES button,
+// which the canvas draws above it, so the level starts only with GOT IT.
 SceneObject TutUpgradePanel() {
-    SceneObject p = At("TutUpgradePanel", 0.5f, 0, 0, 720, 780, 230);  // above "TAP TO START"
+    SceneObject p = Fill("TutUpgradePanel");
     p.id("tutUpgradePanel").active(false);
-    Img(p, kPanel, "shape:rounded");
-    p.child(TextObj("TutUpgradeText", 0.5f, 1, 0, -30, 740, 80, "UPGRADE YOUR BUS HERE!", 44));
-    p.child(ButtonObj("TutUpgradeOkButton", 0.5f, 0, 0, 20, 260, 90, kGreen, "GameManager", "RemovePanelAndHand",
-                      "GOT IT", 44));
+    Img(p, kDim, "", true);
+    SceneObject box = At("TutUpgradeBox", 0.5f, 0, 0, 720, 780, 230);  // above "TAP TO START"
+    Img(box, kPanel, "shape:rounded", true);
+    box.child(TextObj("TutUpgradeText", 0.5f, 1, 0, -30, 740, 80, "UPGRADE YOUR BUS HERE!", 44));
+    // GOT IT dismisses the hint and starts the level, as the start tap it kept from the player would.
+    Json start = {{"target", Ref("levelFlow")}, {"component", "GameManager"}, {"operation", "StartTheGame"}};
+    box.child(ButtonObj("TutUpgradeOkButton", 0.5f, 0, 0, 20, 260, 90, kGreen, "GameManager", "RemovePanelAndHand",
+                        "GOT IT", 44, ListOf({start})));
+    p.child(box);
     return p;
 }
 
@@ -583,10 +597,10 @@ SceneObject Canvas() {
     c.child(WantedPanel());
     c.child(StartGameButton());
     c.child(TapStartPanel());
+    c.child(TutUpgradePanel());  // beneath the bottom panel: UPGRADES stays live over its backdrop
     c.child(BottomPanel());
     c.child(MissionAccessButtonInGame());
     c.child(TutPanel());
-    c.child(TutUpgradePanel());
     c.child(TutHand());
     c.child(UpgradesPanel());
     c.child(MissionPanel());

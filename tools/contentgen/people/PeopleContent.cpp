@@ -149,7 +149,9 @@ SceneObject WaitingPassenger() {
     o.idPrefix = "";
     o.material = kColours[0].material;  // replaced by the colour drawn at start
     SceneObject fig = FigureModel::Build("WaitingPassenger", o);
-    fig.id("passenger").tag("WaitingMan").at({0, kFigureY, 0});
+    // On the waiting passengers' own layer, which touches everything layer 0 does and is the
+    // only one the player's bus's passenger reach meets.
+    fig.id("passenger").tag("WaitingMan").layer(10).at({0, kFigureY, 0});
     fig.component("Animator", {{"controller", "PassengerWave"}})
         .component("ManWaiting", {{"animComponent", Ref("passenger")}})
         .component("MulitChoice", {{"ManMaterials", PassengerMaterials()},

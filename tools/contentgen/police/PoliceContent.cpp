@@ -141,7 +141,9 @@ SceneObject Officer(int k, float side) {
     FigureModel::Options o;
     o.idPrefix = id + "_";
     o.ragdoll = true;
-    o.material = "color:#1b2540";  // dark navy: never mistaken for a blue passenger
+    // High-visibility lime: bright and saturated against every world's grey, brown or dark road
+    // and pale or dark pavement, and far from the three passenger colours and the rivals' paints.
+    o.material = "color:#c6f01e";
     SceneObject man = FigureModel::Build("copMan", o);
     man.id(id).tag("copMan").active(false).at({side * 1.4f, 0, 0.3f}).euler({0, side * 90, 0});
     SceneObject muzzle("ShootFrom");

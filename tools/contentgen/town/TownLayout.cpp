@@ -22,6 +22,12 @@ constexpr float kLotGap = 1.0f;          // alley between two buildings of a blo
 // Trees on the car wash's street keep this far along it from either end of the wash: the gap
 // between a wall end and the nearest trunk stays wider than a bus (2.7 m), so no bus wedges in it.
 constexpr float kTreeClearOfWash = 4.0f;
+// In front of the people waiting along a kerb, a bus drives with its side on their line: no tree
+// trunk (0.9 m square, up to 0.64 m from its centre when turned) comes within this of that
+// line, along the pool and this far past either end of it.
+constexpr float kTreeClearOfPool = 0.3f;
+constexpr float kTreeHalfDiagonal = 0.64f;
+constexpr float kTreeClearPastPool = 2.0f;
 
 float YawToward(bl::Vec3 from, bl::Vec3 to) {
     float yaw = std::atan2(to.x - from.x, to.z - from.z) * bl::kRad2Deg;
@@ -90,9 +96,9 @@ TownLayout::TownLayout(const WorldRecipe& recipe) : r_(recipe) {
     }
 
     placeBuildings();
+    placeStages();  // before the trees, which keep clear of every stage's waiting people
     placeTrees();
     placeMarkers();
-    placeStages();
 }
 
 void TownLayout::fail(const std::string& what) const {
@@ -268,9 +274,29 @@ void TownLayout::placeTrees() {
                     t.yaw = static_cast<float>(rnd.Range(0, 8)) * 45.0f;
                     // Dropped after its draws, so every other tree keeps its place and look.
                     if (nearCarWash(p, kTreeClearOfWash, 0.0f)) continue;
+                    if (inFrontOfWaitingPeople(s, pos, fromKerb)) continue;
                     trees_.push_back(t);
                 }
             }
+}
+
+bool TownLayout::inFrontOfWaitingPeople(const Side& s, float along, float fromKerb) const {
+    if (fromKerb - kTreeHalfDiagonal >= kPoolFromKerb + kTreeClearOfPool) return false;  // behind the band
+    Rect b = block(s.col, s.row);
+    const float len = (s.dir == 'N' || s.dir == 'S') ? b.w() : b.d();
+    for (const Stage& st : stages_)
+        for (const Pool& pool : st.pools) {
+            if (pool.side.col != s.col || pool.side.row != s.row || pool.side.dir != s.dir) continue;
+            // The pool's spots are centred along the side.
+            float lo = len, hi = 0;
+            for (const bl::Vec3& spot : pool.spots) {
+                const float at = (s.dir == 'N' || s.dir == 'S') ? spot.x - b.x0 : spot.z - b.z0;
+                lo = std::min(lo, at);
+                hi = std::max(hi, at);
+            }
+            if (along > lo - kTreeClearPastPool && along < hi + kTreeClearPastPool) return true;
+        }
+    return false;
 }
 
 void TownLayout::placeMarkers() {

@@ -130,6 +130,9 @@ private:
     void placeMarkers();
     void placeStages();
     bool nearCarWash(bl::Vec3 p, float margin) const;
+    // Whether a tree `along` the side at `fromKerb` would stand in the band in front of a pool
+    // of any stage on that side.
+    bool inFrontOfWaitingPeople(const Side& s, float along, float fromKerb) const;
     // Within alongMargin of the wash's ends along its street and acrossMargin past its pavements.
     bool nearCarWash(bl::Vec3 p, float alongMargin, float acrossMargin) const;
 

@@ -20,6 +20,29 @@ Json Refs(const std::vector<std::string>& ids) {
     return a;
 }
 
+// The words of a tutorial hint, on the screen while the hint object is on: a canvas of its own
+// (below the level flow's, so every panel covers it) with a dark plate that keeps the text
+// legible over any street, low on the screen: clear of the counters at the top, of the bus and
+// its roof label in the middle, and below the steering hint. It takes no presses.
+SceneObject HintWords(const std::string& name, const std::string& text) {
+    auto v2 = [](float x, float y) { return Json::array({Num(x), Num(y)}); };
+    SceneObject canvas(name + "Canvas");
+    canvas.component("Canvas", {{"referenceWidth", 1080}, {"referenceHeight", 1920}, {"matchWidthOrHeight", 0.5},
+                                {"sortingOrder", -1}});
+    SceneObject plate(name + "Plate");
+    plate.component("UIRect", {{"anchorMin", v2(0.5f, 0)}, {"anchorMax", v2(0.5f, 0)}, {"pivot", v2(0.5f, 0)},
+                               {"anchoredPosition", v2(0, 300)}, {"sizeDelta", v2(940, 170)}});
+    plate.component("Image", {{"color", Col(Hex("#1f2a44", 0.92f))}, {"sprite", "shape:rounded"}, {"raycastTarget", false}});
+    SceneObject words(name + "Text");
+    words.component("UIRect", {{"anchorMin", v2(0, 0)}, {"anchorMax", v2(1, 1)}, {"pivot", v2(0.5f, 0.5f)},
+                               {"anchoredPosition", v2(0, 0)}, {"sizeDelta", v2(-50, -20)}});
+    words.component("TextLabel", {{"text", text}, {"fontSize", 50}, {"color", Col(bl::Color::white())},
+                                  {"alignment", "center"}, {"bold", true}});
+    plate.child(words);
+    canvas.child(plate);
+    return canvas;
+}
+
 }  // namespace
 
 const char* const TownScene::kPassengerMaterials[3] = {"PassengerBlue", "PassengerOrange", "PassengerPurple"};
@@ -494,9 +517,11 @@ SceneObject TownScene::stage(const TownLayout::Stage& st) const {
         SceneObject pick("PickUpHint");
         pick.active(false).at({at.x, at.y + 4.0f, at.z}).scale(3)
             .component("SpriteRenderer", {{"sprite", "shape:arrow"}, {"color", Col(Hex("#4dff73"))}});
+        pick.child(HintWords("PickUpHint", "PICK UP THE WAITING PEOPLE"));
         SceneObject drop("DropOffHint");
         drop.active(false).at({blue.x, kPavementTop + 5.0f, blue.z}).scale(4)
             .component("SpriteRenderer", {{"sprite", "shape:arrow"}, {"color", Col(RingColor(0))}});
+        drop.child(HintWords("DropOffHint", "DRIVE INTO THE RING OF THEIR COLOUR AND STAY"));
         if (Has("TutLevel"))
             tut.component("TutLevel", {{"PickUp", Ref(sname + "/Tutorial/PickUpHint")}, {"DropOff", Ref(sname + "/Tutorial/DropOffHint")}});
         tut.child(pick).child(drop);

@@ -167,7 +167,7 @@ std::vector<WorldRecipe> Make() {
     w1.carWash = "C3W";
     w1.busStart = "B1W";
     w1.stages = {
-        {1, "A1E:6 B1W:6 A2E:6 B3S:6", true},
+        {1, "A1E:9 B1W:9 A2E:6 B3S:6", true},
         {2, "A1N:6 C1W:6 A2E:6 B3W:6 C2S:6 B1E:6"},
         {3, "A1E:7 B1N:7 C2W:7 A3S:7 B3N:7 C1N:7"},
         {4, "A1N:8 A2E:8 B1E:8 C2N:8 B3S:8 A3E:8"},
@@ -189,7 +189,7 @@ std::vector<WorldRecipe> Make() {
     w2.busStart = "B1W";
     w2.treeSpacing = 9;
     w2.stages = {
-        {1, "A1E:8 B1N:8 C2W:8 B2S:8 A3E:8 C3S:8"},
+        {1, "A1E:9 B1W:9 B1N:8 C2W:8 B2S:8 A3E:8 C3S:8"},
         {2, "A1E:9 B1N:9 C2W:9 B2E:9 A3S:9 C3W:9"},
         {3, "A1E:10 B1W:10 B2N:10 C2S:10 A3E:10 C3W:10"},
         {4, "A1E:9 B1N:9 B2W:9 C2N:9 A3S:9 B3E:9 C3S:9 C1N:9"},
@@ -210,7 +210,7 @@ std::vector<WorldRecipe> Make() {
     w3.busStart = "B1W";
     w3.treeSpacing = 6;
     w3.stages = {
-        {1, "A2E:9 B1W:9 B3W:9 C2E:9 C3W:9 D1W:9 D2W:9 C1W:9"},
+        {1, "A1E:9 A2E:9 B1W:9 B3W:9 C2E:9 C3W:9 D1W:9 D2W:9 C1W:9"},
         {2, "A2E:9 B1E:9 B3E:9 C1W:9 C2W:9 C3E:9 D2W:9 D1N:9"},
         {3, "A1E:9 A3E:9 B2E:9 C1E:9 C3W:9 D2W:9 D3W:9 B1W:9"},
         {4, "A2E:10 B1W:10 B3W:10 C2E:10 D1W:10 D2W:10 C3E:8 B2N:6"},
@@ -231,7 +231,7 @@ std::vector<WorldRecipe> Make() {
     w4.carWash = "B4N";
     w4.busStart = "B1W";
     w4.stages = {
-        {1, "A1N:9 B1N:9 C1N:9 A2N:9 B3N:9 C2N:9 A3S:9 B4S:9"},
+        {1, "A1E:9 B1W:9 A1N:9 B1N:9 C1N:9 A2N:9 B3N:9 C2N:9 A3S:9 B4S:9"},
         {2, "A1N:9 B1S:9 C1N:9 A2S:9 C2S:9 A3N:9 B3S:9 C4S:9"},
         {3, "A1S:9 B1N:9 C2N:9 A3N:9 B3N:9 C4S:9 A2N:9 B4S:9"},
         {4, "A1N:10 B1N:10 C1N:10 A2N:10 C2S:10 B3N:10 A4S:6 C4S:6"},
@@ -253,7 +253,7 @@ std::vector<WorldRecipe> Make() {
     w5.busStart = "B1W";
     w5.treeSpacing = 6;
     w5.stages = {
-        {1, "A1E:8 B1N:8 B2E:8 C1W:8 C3N:8 D2W:8 D3S:8 A2N:8 B4S:8"},
+        {1, "A1E:9 B1W:9 B1N:8 B2E:8 C1W:8 C3N:8 D2W:8 D3S:8 A2N:8 B4S:8"},
         {2, "A1N:8 A2E:8 B1E:8 B4E:8 C3S:8 C4W:8 D2N:8 D3W:8 A3S:8"},
         {3, "A1E:8 A3E:8 B1N:8 B2S:8 C1N:8 C4S:8 D2W:8 D3N:8 B4W:8"},
         {4, "A2E:8 A1N:8 B2N:8 B4S:8 C1E:8 C3E:8 D2S:8 D4W:8 B1W:8"},
@@ -275,7 +275,7 @@ std::vector<WorldRecipe> Make() {
     w6.busStart = "B1W";
     w6.treeSpacing = 8;
     w6.stages = {
-        {1, "A1E:9 B1N:9 B2N:9 C1N:9 A3S:9 C3S:9 B2E:9 A2N:9"},
+        {1, "A1E:9 B1W:9 B1N:9 B2N:9 C1N:9 A3S:9 C3S:9 B2E:9 A2N:9"},
         {2, "A1N:9 B1E:9 C1W:9 B2S:9 C2N:9 A3E:9 B3W:9 C3S:9"},
         {3, "A1E:9 B1W:9 C2W:9 A2S:9 B3N:9 C3W:9 C1N:9 A3N:9"},
         {4, "A1N:10 B1N:10 C1N:10 B2N:10 C2S:10 A3E:10 B3S:6 C3S:6"},
