@@ -109,7 +109,10 @@ TEST(GameManagerTest, TheUpgradeHintKeepsEveryTapButItsOwnAndTheUpgrades) {
         TapOn(w, "TutUpgradeOkButton");
         EXPECT_FALSE(w.active("TutUpgradePanel"));
         EXPECT_FALSE(w.active("TutHand"));
-        EXPECT_TRUE(GameManager::GameStarted) << "GOT IT starts the level";
+        EXPECT_FALSE(GameManager::GameStarted) << "GOT IT only dismisses the hint";
+        w.frames(30);
+        Tap(w, in.screenWidth / 2, in.screenHeight / 3);
+        EXPECT_TRUE(GameManager::GameStarted) << "with the hint gone a tap starts the level";
     }
     {
         World w("World1", {{"Progress", 2}, {"SubProgress", 2}});

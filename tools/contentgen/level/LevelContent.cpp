@@ -443,7 +443,7 @@ SceneObject TutPanel() {
 
 // The upgrade hint is modal: its dimmed backdrop covers the whole screen and takes every press
 // (the start control, the missions, the joystick) except its own GOT IT and the UPGRADES button,
-// which the canvas draws above it, so the level starts only with GOT IT.
+// which the canvas draws above it, so the level can start only after GOT IT.
 SceneObject TutUpgradePanel() {
     SceneObject p = Fill("TutUpgradePanel");
     p.id("tutUpgradePanel").active(false);
@@ -451,10 +451,9 @@ SceneObject TutUpgradePanel() {
     SceneObject box = At("TutUpgradeBox", 0.5f, 0, 0, 720, 780, 230);  // above "TAP TO START"
     Img(box, kPanel, "shape:rounded", true);
     box.child(TextObj("TutUpgradeText", 0.5f, 1, 0, -30, 740, 80, "UPGRADE YOUR BUS HERE!", 44));
-    // GOT IT dismisses the hint and starts the level, as the start tap it kept from the player would.
-    Json start = {{"target", Ref("levelFlow")}, {"component", "GameManager"}, {"operation", "StartTheGame"}};
+    // GOT IT only dismisses the hint: the player may still open the upgrades before the start tap.
     box.child(ButtonObj("TutUpgradeOkButton", 0.5f, 0, 0, 20, 260, 90, kGreen, "GameManager", "RemovePanelAndHand",
-                        "GOT IT", 44, ListOf({start})));
+                        "GOT IT", 44));
     p.child(box);
     return p;
 }
