@@ -201,6 +201,39 @@ TEST(Walker, TheBusKnocksItDownAndDrivesThroughTheLimpBody) {
     EXPECT_NEAR(bus->position().x, 10, 0.05f) << "limp limbs do not stop the bus";
 }
 
+// The shipped chaser driven through a walker of World1: the walker meets one collider of the car
+// (its body; the catch box leaves walkers out), so the blow counts once.
+TEST(Walker, AChasersBlowRaisesTheWantedLevelOneStepAndPlaysOneSound) {
+    Engine eng{EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .seed = 3, .quietErrors = true}};
+    eng.loadBuildList();
+    eng.LoadSceneNow("World1");
+    for (int i = 0; i < 2; ++i) eng.Frame(0.02f);
+    GameObject* who = eng.Find("Walker1", true);
+    ASSERT_NE(who, nullptr);
+    Walker* w = who->GetComponent<Walker>();
+    who->GetComponent<NavAgent>()->setEnabled(false);  // stands where the car comes by
+    GameObject* car = eng.Instantiate(eng.Template("templates/police/PoliceNavigator.json"),
+                                      who->position() + Vec3{8, 0, 0}, Euler(0, -90, 0));
+    car->GetComponent<NavAgent>()->setEnabled(false);  // driven by hand, straight through
+    GameManager::WantedLevel = 0.0f;
+    const float step = GameManager::wantedIncreaseAmount;
+    ASSERT_GT(step, 0.0f);
+    auto walkerSounds = [&] {
+        int n = 0;
+        for (const Event& e : eng.events().ofKind("sound"))
+            if (e.data["source"] == "Walker1") ++n;
+        return n;
+    };
+    for (int i = 0; i < 64; ++i) {
+        car->setPosition(car->position() + Vec3{-0.25f, 0, 0});
+        eng.Frame(0.02f);
+    }
+    EXPECT_LT(car->position().x, who->position().x - 6.0f) << "the car has passed right through";
+    EXPECT_TRUE(w->Dead);
+    EXPECT_FLOAT_EQ(GameManager::WantedLevel, step) << "one wanted step for one blow";
+    EXPECT_EQ(walkerSounds(), 1);
+}
+
 TEST(Walker, WithoutPointsKeepsItsDestinationAndLogsOneError) {
     Street s;
     Walker* w = s.walker({0, 0, 0}, {});
