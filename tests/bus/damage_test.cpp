@@ -62,8 +62,9 @@ TEST(Damage, TwentyFiveHitsEmptyTheBarTheTwentySixthWrecksTheTwentySeventhIsIgno
     DamageRig rig;
     for (int i = 0; i < 25; ++i) rig.riders->TakeHeathOff();
     EXPECT_FALSE(GameManager::LevelFailed) << "25 hits leave the bus intact";
-    EXPECT_LT(rig.riders->BusHealthValue, 0.0f) << "single-precision steps of 0.04 end just below 0";
-    EXPECT_GT(rig.riders->BusHealthValue, -1e-6f);
+    // Twenty-five single-precision steps of 0.04f from 1 end at exactly -1.5 * 2^-23; steps taken
+    // in double precision (or with a double 0.04) end elsewhere.
+    EXPECT_EQ(rig.riders->BusHealthValue, -0x1.8p-23f) << "single-precision steps of 0.04 end just below 0";
     EXPECT_EQ(rig.bar->fillAmount, 0.0f);
     EXPECT_EQ(rig.riders->EndOnce, 0);
 
@@ -113,6 +114,22 @@ TEST(Damage, AWreckWithFourOnBoardLeavesFourDeadFiguresWhereTheySat) {
     }
     rig.bus->setPosition({50, 2, 50});
     EXPECT_NEAR(Distance(deadCopies[0]->position(), seatsAt[0]), 0.0f, 1e-4f) << "it does not ride with the bus";
+}
+
+TEST(Damage, AWreckScansSlotZeroToo) {
+    // Slot 0 is kept empty by the content; a figure left active there is still treated as seated.
+    DamageRig rig;
+    rig.load("b");
+    rig.seats[0]->SetActive(true);
+    Vec3 slot0 = rig.seats[0]->position();
+    rig.riders->BusHealthValue = 0;
+    rig.riders->TakeHeathOff();
+    std::vector<GameObject*> deadCopies;
+    for (GameObject* o : rig.eng.roots())
+        if (o->name() == "DeadMan" && o != rig.dead) deadCopies.push_back(o);
+    ASSERT_EQ(deadCopies.size(), 2u);
+    EXPECT_NEAR(Distance(deadCopies[0]->position(), slot0), 0.0f, 1e-4f) << "slot 0 comes first";
+    EXPECT_FALSE(rig.seats[0]->activeSelf());
 }
 
 TEST(Damage, ThrowOutEmptiesTheBusIntoPopOutFigures) {

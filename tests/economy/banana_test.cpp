@@ -9,6 +9,7 @@
 #include "economy/BananaRandom.h"
 #include "economy/MissionsManager.h"
 #include "platform/Engine.h"
+#include "platform/Random.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
@@ -135,6 +136,33 @@ TEST(Banana, LiesOnItsSideTurnedAtRandom) {
         turns.insert(found);
     }
     EXPECT_GT(turns.size(), 3u);
+}
+
+// The turn is a whole degree from 0 to 358: a seed whose draw over [0, 360) would give 359
+// still lies within 0 to 358, and a seed whose draw over [0, 359) gives 358 turns it by 358.
+TEST(Banana, TheTurnReachesThreeHundredFiftyEightAndNeverThreeHundredFiftyNine) {
+    auto turnOf = [](uint64_t seed) {
+        Road r;
+        r.eng.random().setSeed(seed);
+        r.eng.Frame(0.02f);
+        for (int a = 0; a < 360; ++a)
+            if (Angle(r.inner->rotation(), Euler(0, static_cast<float>(a), 90)) < 0.01f) return a;
+        return -1;
+    };
+    auto seedWhere = [](int span, int value) {
+        for (uint64_t seed = 1; seed < 200000; ++seed) {
+            Random probe(seed);
+            if (probe.Range(0, span) == value) return seed;
+        }
+        return uint64_t{0};
+    };
+    const uint64_t past = seedWhere(360, 359), top = seedWhere(359, 358);
+    ASSERT_NE(past, 0u);
+    ASSERT_NE(top, 0u);
+    const int turnPast = turnOf(past);
+    EXPECT_GE(turnPast, 0);
+    EXPECT_LE(turnPast, 358);
+    EXPECT_EQ(turnOf(top), 358);
 }
 
 TEST(Banana, ThePlayersBusTakesItOnceARivalPassesThrough) {

@@ -11,6 +11,7 @@
 #include "economy/MissionsManager.h"
 #include "level/GameManager.h"
 #include "platform/Engine.h"
+#include "platform/PrefsStore.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextLabel.h"
@@ -134,6 +135,65 @@ TEST(Missions, ACompletionIsAnnouncedOnceAndTheRewardCollectedFromThePanel) {
 
     ASSERT_TRUE(t.press("CloseMissionsButton"));
     EXPECT_FALSE(t.active("MissionPanel"));
+}
+
+TEST(Missions, TheSlideInShowsTheMissionAnnouncedLast) {
+    Town t;
+    t.frames(1);
+    // Trees and bananas complete in the same frame: the higher-numbered text stays.
+    CountTrees(t, 10);
+    for (int i = 0; i < 20; ++i) MissionsManager::CountBanana(t.eng);
+    t.frames(1);
+    EXPECT_TRUE(t.active("MissionSlideIn"));
+    EXPECT_EQ(t.text("SlideInMessage"), "FIND 20 BANANAS");
+    // A later completion, while the first slide-in is still showing, brings its own text.
+    for (int i = 0; i < 5; ++i) MissionsManager::CountCopCar(t.eng);
+    t.frames(1);
+    EXPECT_TRUE(t.active("MissionSlideIn"));
+    EXPECT_EQ(t.text("SlideInMessage"), "EXPLODE 5 COP CARS");
+    t.frames(3);
+    EXPECT_EQ(t.text("SlideInMessage"), "EXPLODE 5 COP CARS") << "announced missions are not announced again";
+}
+
+// A requirement key that reads 0 means the mission was never set up: a count stored without it
+// is ignored; with its requirement stored, the count is taken.
+TEST(Missions, AStoredCountCountsOnlyWithItsRequirement) {
+    struct Case {
+        int mission;
+        const char* countKey;
+        const char* requiredKey;
+        int storedRequired;  // 0: not written
+        int expectedCount;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "MissionCountTrees", "RequiredTrees", 0, 0, "DESTROY 10 TREES"},
+        {2, "MissionCountCops", "RequiredCops", 0, 0, "EXPLODE 5 COP CARS"},
+        {3, "MissionCountWash", "RequiredWash", 0, 0, "USE CAR WASH 20 TIMES"},
+        {4, "MissionCountBanana", "RequiredBanana", 0, 0, "FIND 20 BANANAS"},
+        {1, "MissionCountTrees", "RequiredTrees", 30, 7, "DESTROY 30 TREES"},
+        {4, "MissionCountBanana", "RequiredBanana", 40, 7, "FIND 40 BANANAS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.countKey) + " with " + std::to_string(c.storedRequired));
+        TempDir dir;
+        const std::string save = (dir.path / "prefs.json").string();
+        {
+            PrefsStore before;
+            ASSERT_TRUE(before.open(save));
+            before.SetInt(c.countKey, 7);
+            if (c.storedRequired != 0) before.SetInt(c.requiredKey, c.storedRequired);
+            ASSERT_TRUE(before.save());
+        }
+        Town t(save);
+        t.frames(1);
+        const int counts[] = {MissionsManager::TreesMissionCount, MissionsManager::CopsMissionCount,
+                              MissionsManager::WashMissionCount, MissionsManager::BananaMissionCount};
+        EXPECT_EQ(counts[c.mission - 1], c.expectedCount);
+        const std::string n = std::to_string(c.mission);
+        EXPECT_EQ(t.text("MissionTextMission" + n), c.text);
+        EXPECT_EQ(t.fill(c.mission) > 0.0f, c.expectedCount > 0);
+    }
 }
 
 TEST(Missions, EachCollectionRaisesTheRequirementAndTheReward) {

@@ -89,6 +89,44 @@ TEST(Walker, StrollsBetweenItsPointsPickingTheNextWithinFiveUnits) {
     EXPECT_EQ(turns, 4) << "a walker never stands still";
 }
 
+struct ReachCase {
+    const char* what;
+    Vec3 offset;  // of both points from where the walker stands
+    bool reached;
+};
+
+class WalkerReach : public ::testing::TestWithParam<ReachCase> {};
+
+// The distance to the point is taken in three dimensions: a point 4 up and 3 across is 5 away,
+// not within 5. The walker stands still between two points set at the same distance, so a
+// point that counts as reached gives a fresh draw every frame and the index soon changes.
+TEST_P(WalkerReach, HeightCountsInTheDistanceToThePoint) {
+    const ReachCase& c = GetParam();
+    Street s;
+    Walker* w = s.walker({0, 0, 0}, {{-30, 0, 0}, {30, 0, 0}});
+    s.frames(1);
+    w->GetComponent<NavAgent>()->setEnabled(false);
+    const Vec3 at = w->gameObject()->position();
+    w->Points[0]->localPosition = at + c.offset;
+    w->Points[1]->localPosition = at + Vec3{-c.offset.x, c.offset.y, -c.offset.z};
+    int changes = 0;
+    for (int i = 0, last = w->RandomNum; i < 60; ++i, last = w->RandomNum) {
+        s.frames(1);
+        if (w->RandomNum != last) ++changes;
+    }
+    if (c.reached)
+        EXPECT_GT(changes, 0) << c.what;
+    else
+        EXPECT_EQ(changes, 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, WalkerReach,
+                         ::testing::Values(ReachCase{"four up, three across", {3, 4, 0}, false},
+                                           ReachCase{"three down, four across", {0, -3, 4}, false},
+                                           ReachCase{"3.9 up, three across", {3, 3.9f, 0}, true},
+                                           ReachCase{"three across, level", {3, 0, 0}, true}),
+                         [](const auto& p) { return "Case" + std::to_string(p.index); });
+
 struct StrikeCase {
     const char* tag;
     bool falls;
@@ -120,9 +158,14 @@ TEST_P(WalkerStruck, ByTheBusOrAChaserFallsRaisesTheWantedLevelAndGoesAfterThree
     EXPECT_EQ(w->GetComponent<RagdollController>()->alreadyReportedHit, 1);
     EXPECT_EQ(s.sounds() - soundsBefore, 1);
     EXPECT_FLOAT_EQ(GameManager::WantedLevel, 0.14f);
+    // Two points, so a draw that went through would change the point about every other call.
     const int target = w->RandomNum;
-    for (int i = 0; i < 20; ++i) w->FindNav();
-    EXPECT_EQ(w->RandomNum, target) << "a struck walker picks no new point";
+    const Vec3 goal = w->GetComponent<NavAgent>()->destination();
+    for (int i = 0; i < 20; ++i) {
+        w->FindNav();
+        ASSERT_EQ(w->RandomNum, target) << "a struck walker picks no new point (call " << i << ")";
+        ASSERT_LT(Distance(w->GetComponent<NavAgent>()->destination(), goal), 1e-4f);
+    }
 
     s.frames(100);  // a second blow 2 s later: counted again, removal still 3 s after the first
     w->OnTriggerEnter(s.striker(c.tag));
@@ -156,6 +199,39 @@ TEST(Walker, TheBusKnocksItDownAndDrivesThroughTheLimpBody) {
     }
     EXPECT_TRUE(w->Dead);
     EXPECT_NEAR(bus->position().x, 10, 0.05f) << "limp limbs do not stop the bus";
+}
+
+// The shipped chaser driven through a walker of World1: the walker meets one collider of the car
+// (its body; the catch box leaves walkers out), so the blow counts once.
+TEST(Walker, AChasersBlowRaisesTheWantedLevelOneStepAndPlaysOneSound) {
+    Engine eng{EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .seed = 3, .quietErrors = true}};
+    eng.loadBuildList();
+    eng.LoadSceneNow("World1");
+    for (int i = 0; i < 2; ++i) eng.Frame(0.02f);
+    GameObject* who = eng.Find("Walker1", true);
+    ASSERT_NE(who, nullptr);
+    Walker* w = who->GetComponent<Walker>();
+    who->GetComponent<NavAgent>()->setEnabled(false);  // stands where the car comes by
+    GameObject* car = eng.Instantiate(eng.Template("templates/police/PoliceNavigator.json"),
+                                      who->position() + Vec3{8, 0, 0}, Euler(0, -90, 0));
+    car->GetComponent<NavAgent>()->setEnabled(false);  // driven by hand, straight through
+    GameManager::WantedLevel = 0.0f;
+    const float step = GameManager::wantedIncreaseAmount;
+    ASSERT_GT(step, 0.0f);
+    auto walkerSounds = [&] {
+        int n = 0;
+        for (const Event& e : eng.events().ofKind("sound"))
+            if (e.data["source"] == "Walker1") ++n;
+        return n;
+    };
+    for (int i = 0; i < 64; ++i) {
+        car->setPosition(car->position() + Vec3{-0.25f, 0, 0});
+        eng.Frame(0.02f);
+    }
+    EXPECT_LT(car->position().x, who->position().x - 6.0f) << "the car has passed right through";
+    EXPECT_TRUE(w->Dead);
+    EXPECT_FLOAT_EQ(GameManager::WantedLevel, step) << "one wanted step for one blow";
+    EXPECT_EQ(walkerSounds(), 1);
 }
 
 TEST(Walker, WithoutPointsKeepsItsDestinationAndLogsOneError) {

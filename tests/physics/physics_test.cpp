@@ -251,6 +251,42 @@ TEST(Physics, LayerMatrixKeepsExplosionCubesFromBlockingAMover) {
     EXPECT_FALSE(PhysicsScene().world().layers().Collide(7, 7));
 }
 
+// One object with two triggers, the larger leaving out layer 10, and a wall leaving it out too:
+// a mover on layer 10 meets only the smaller trigger and passes through the wall; one on
+// layer 0 meets both triggers and stops at the wall.
+TEST(Physics, AColliderLeavesOutTheLayersItExcludes) {
+    for (int layer : {0, 10}) {
+        SCOPED_TRACE(layer);
+        PhysicsScene s;
+        s.ground();
+        GameObject* car = s.box("Car", {5, 1, 0}, {2, 2, 2}, true);
+        auto* outer = s.add<BoxCollider>(car);
+        outer->isTrigger = true;
+        outer->size = {3, 2, 3};
+        outer->excludeLayers = 1 << 10;
+        GameObject* wall = s.box("Wall", {12, 1, 0}, {1, 2, 4});
+        wall->GetComponent<BoxCollider>()->excludeLayers = 1 << 10;
+        GameObject* m = s.mover("Walker", {0, 0.02f, 0});
+        m->layer = layer;
+        s.log(m);
+        auto* mv = m->GetComponent<CapsuleMover>();
+        for (int i = 0; i < 140; ++i) {
+            mv->Move({0.1f, -0.05f, 0});
+            s.run(1);
+        }
+        const auto enters = linesWith("Walker enter Car");
+        if (layer == 10) {
+            EXPECT_EQ(enters.size(), 1u);
+            EXPECT_NEAR(m->position().x, 14.0f, 1e-3f);
+            EXPECT_TRUE(linesWith("Wall").empty());
+        } else {
+            EXPECT_EQ(enters.size(), 2u);
+            EXPECT_LT(m->position().x, 11.5f);
+            EXPECT_EQ(linesWith("Walker hit Wall").size(), 1u);
+        }
+    }
+}
+
 TEST(Physics, StaticTriggerSeesABodyFallingIntoItAndAMovedStaticCollider) {
     PhysicsScene s;
     GameObject* zone = s.box("Zone", {0, 0, 0}, {4, 2, 4}, true);

@@ -113,6 +113,19 @@ TEST(Patrol, AMarkerWithoutLinksKeepsTheCarOnItAndLogsOnce) {
     EXPECT_EQ(errors, 1u);
 }
 
+TEST(Patrol, AnUnsetLinkKeepsTheCarOnItsTargetAndLogsOnce) {
+    PatrolRig r({{10, 2, 0}}, {{}}, {0, 2, 0});
+    r.markers[0]->GetComponent<WaypointLinked>()->LinkedWays.push_back(nullptr);
+    for (int f = 0; f < 60 * 4; ++f) r.eng.Frame(1.0f / 60);
+    EXPECT_EQ(r.target(), 0);
+    EXPECT_TRUE(ApproxEqual(r.car->position(), {10, 2, 0}));
+    r.mover->OnTriggerEnter(*r.markers[0]->GetComponent<Collider>());  // touched again
+    EXPECT_EQ(r.target(), 0);
+    size_t errors = 0;
+    for (const auto& e : r.eng.log().errors()) errors += e.find("a LinkedWays entry is not set") != std::string::npos;
+    EXPECT_EQ(errors, 1u);
+}
+
 TEST(Patrol, SearchRadiusFollowsTheIncrement) {
     // Table: wantedIncreaseAmount -> which alert radius is on (0: none changed from 2 alone).
     struct Case {

@@ -2,6 +2,9 @@
 // the run-over grace, on a small town with real physics and navigation.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "level/GameManager.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -122,8 +125,12 @@ TEST(Officer, RunsToItsPointThenAimsAndCanBeRunOverOnlyAfterTheGrace) {
     EXPECT_EQ(o->GetComponent<RagdollController>()->alreadyReportedHit, 1);
     // Layer 9 for the run-over officer, then the collapse puts the figure on the ragdoll layer.
     EXPECT_EQ(o->layer, RagdollController::kCollapsedLayer);
+    const Vec3 facing = o->forward();
+    t.bus->setPosition(o->position() + Vec3{12, 0, -7});  // well off to the side
+    t.frames(3);
+    EXPECT_LT(Angle(o->forward(), facing), 1e-3f) << "a run-over officer no longer turns to the bus";
     Ref<GameObject> alive = o;
-    t.advance(2.95f);
+    t.advance(2.95f - 0.06f);
     EXPECT_TRUE(alive);
     t.advance(0.1f);
     EXPECT_FALSE(alive) << "removed 3 s after being run over";
@@ -162,6 +169,7 @@ struct ShotCase {
     bool fenceInFront;  // scenery 2.5 units along the way (its near face at 2)
     bool damage;
     LineEnd end;
+    float muzzleTurn;  // degrees the muzzle is turned about the vertical, away from the officer's facing
 };
 
 class OfficerShot : public ::testing::TestWithParam<ShotCase> {};
@@ -194,6 +202,7 @@ TEST_P(OfficerShot, HitsOnlyThePlayersBusAndDrawsTheLineToWhatItHit) {
         fence->LookAt(fence->position() + ahead);
     }
     t.frames(2);  // the officer turns to the bus; the physics sees the new objects
+    s->ShootFrom->localRotation = Euler(0, c.muzzleTurn, 0);
 
     const int soundsBefore = t.gunSounds();
     s->ShootNow();
@@ -225,12 +234,56 @@ TEST_P(OfficerShot, HitsOnlyThePlayersBusAndDrawsTheLineToWhatItHit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OfficerShot,
-    ::testing::Values(ShotCase{"bus_in_range", {0, PoliceTown::kBusAxle, 8}, false, false, true, LineEnd::OnBus},
-                      ShotCase{"rival_in_front", {0, PoliceTown::kBusAxle, 8}, true, false, false, LineEnd::OnRival},
-                      ShotCase{"scenery_in_front", {0, PoliceTown::kBusAxle, 8}, false, true, false, LineEnd::OnFence},
-                      ShotCase{"bus_beyond_the_ray", {0, PoliceTown::kBusAxle, 15}, false, false, false, LineEnd::FullLength},
-                      ShotCase{"bus_out_of_range", {0, PoliceTown::kBusAxle, 25.5f}, false, false, false, LineEnd::NoLine}),
+    ::testing::Values(ShotCase{"bus_in_range", {0, PoliceTown::kBusAxle, 8}, false, false, true, LineEnd::OnBus, 0},
+                      ShotCase{"rival_in_front", {0, PoliceTown::kBusAxle, 8}, true, false, false, LineEnd::OnRival, 0},
+                      ShotCase{"scenery_in_front", {0, PoliceTown::kBusAxle, 8}, false, true, false, LineEnd::OnFence, 0},
+                      ShotCase{"bus_beyond_the_ray", {0, PoliceTown::kBusAxle, 15}, false, false, false, LineEnd::FullLength, 0},
+                      // The ray follows the muzzle, which points past the bus; the drawn miss
+                      // still runs along the officer's own facing, straight at the bus.
+                      ShotCase{"muzzle_turned_off_the_bus", {0, PoliceTown::kBusAxle, 8}, false, false, false, LineEnd::FullLength, 40},
+                      ShotCase{"bus_out_of_range", {0, PoliceTown::kBusAxle, 25.5f}, false, false, false, LineEnd::NoLine, 0}),
     [](const auto& p) { return std::string(p.param.what); });
+
+// The range test on the distance the frame hook measured: below 25 shoots, 25 itself does not.
+TEST(Officer, ShootsOnlyBelowTwentyFiveUnits) {
+    for (float d : {24.999f, 25.0f, 25.001f}) {
+        PoliceTown t;
+        t.bus->setPosition({0, PoliceTown::kBusAxle, 8});
+        PoliceShooter* s = t.officer("Officer", {0, 0, 0}, {0, 0, 0});
+        t.frames(4);
+        ASSERT_TRUE(s->inDest);
+        const bool shoots = d < 25.0f;
+        s->distanceBetween = d;
+        s->ShootNow();
+        EXPECT_EQ(s->lineRenderer->enabled(), shoots) << d;
+        EXPECT_EQ(t.gunSounds(), shoots ? 1 : 0) << d;
+        EXPECT_EQ(t.riders->BusHealthValue < 1.0f, shoots) << d;
+    }
+}
+
+// The first delay is drawn before the interval: replaying the officer's two draws from the
+// generator as it stood at arrival gives the first shot's time and the spacing of the next.
+TEST(Officer, DrawsTheFirstDelayThenTheInterval) {
+    PoliceTown t(4);
+    PoliceShooter* s = t.officer("Officer", {0, 0, 20}, {0, 0, 20});
+    for (int i = 0; i < 50 && !s->inDest; ++i) t.frames(1, 0.01f);
+    ASSERT_TRUE(s->inDest);
+    Random replay = t.eng.random();
+    const float delay = replay.Range(0.0f, 1.0f);
+    const float interval = replay.Range(1.0f, 2.0f);
+    ASSERT_GT(std::fabs((delay + 1.0f) - interval), 0.1f) << "the seed must tell the two orders apart";
+    while (!s->CanDie) t.frames(1, 0.01f);
+    const float armed = t.eng.time();
+    std::vector<float> shots;
+    while (shots.size() < 2 && t.eng.time() < armed + 5) {
+        const int before = t.gunSounds();
+        t.frames(1, 0.01f);
+        if (t.gunSounds() > before) shots.push_back(t.eng.time());
+    }
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_NEAR(shots[0] - armed, delay, 0.025f);
+    EXPECT_NEAR(shots[1] - shots[0], interval, 0.025f);
+}
 
 TEST(Officer, DeadInTheSceneNeverAimsNorShoots) {
     PoliceTown t;

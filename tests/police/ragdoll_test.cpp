@@ -4,6 +4,7 @@
 
 #include "level/E3Panels.h"
 #include "platform/anim/Animator.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "officer_fixture.h"
@@ -91,6 +92,23 @@ TEST(Ragdoll, StartDeadCollapsesAtOnceKickedUpwardKeepingItsAnimatorAndNoPanel) 
     EXPECT_FALSE(r->RagBodies[0]->isKinematic);
     EXPECT_GT(r->RagBodies[5]->velocity().y, 1.0f);
     EXPECT_EQ(LosePanelsOpening(t, panels), 0u);
+}
+
+TEST(Ragdoll, AnInactiveBoneOfTheSameNameIsPassedOver) {
+    // A spare spine, switched off, last in the hierarchy: the search walks active objects only,
+    // so it neither takes the slot nor is made a kinematic trigger.
+    PoliceTown t;
+    RagdollController* r = t.ragdoll("Walker", {0, 0, 0});
+    GameObject* spare = t.eng.CreateObject("mixamorig:Spine", r->gameObject());
+    RigidBody* spareBody = t.add<RigidBody>(spare);
+    Collider* spareCollider = t.add<BoxCollider>(spare);
+    spare->SetActive(false);
+    t.frames(2);
+    ASSERT_TRUE(r->RagBodies[5]);
+    EXPECT_NE(r->RagBodies[5].get(), spareBody);
+    EXPECT_NE(r->RagColliders[5].get(), spareCollider);
+    EXPECT_FALSE(spareBody->isKinematic);
+    EXPECT_FALSE(spareCollider->isTrigger);
 }
 
 TEST(Ragdoll, AnUnknownBoneNameLeavesItsSlotEmptyAndTheCollapseStillSafe) {

@@ -128,6 +128,20 @@ TEST(Spawner, WithoutSpawnPointsNoChaserIsCreatedAndOneErrorIsLogged) {
     EXPECT_EQ(r.errorsContaining("Chasers is empty"), 1u);
 }
 
+// A spawn point left unset: a draw that lands on it creates nothing (the next frame asks
+// again), the others serve, and the error log says so once.
+TEST(Spawner, AnUnsetSpawnPointIsPassedOverAndLoggedOnce) {
+    PoliceRig r;
+    r.spawner->Chasers[1] = nullptr;
+    r.frames(1);
+    GameManager::WantedLevel = 0.6f;
+    r.frames(60);
+    EXPECT_EQ(r.copCount(), 3u) << "every chaser still comes, from the set points";
+    for (GameObject* c : r.cops())
+        EXPECT_FALSE(ApproxEqual(c->position(), r.spawns[1]->position()));
+    EXPECT_EQ(r.errorsContaining("a Chasers entry is not set"), 1u);
+}
+
 TEST(Spawner, OperationsAreBoundByName) {
     PoliceRig r;
     r.frames(1);

@@ -101,6 +101,30 @@ TEST(CarWash, ABusWithoutPaintsIsStillCleanedAndCounted) {
     EXPECT_EQ(w.errorsContaining("MatCols is empty"), 1u);
 }
 
+// A "PlayerBus" without its paint behaviour: the wash says so once, counts for the mission
+// every time, and the police it cannot shake off stay.
+TEST(CarWash, ABusWithoutItsPaintBehaviourIsCountedAndSaysSoOnce) {
+    Wash w;
+    w.bus->setName("PaintedBus");
+    GameObject* bare = w.eng.CreateObject("PlayerBus");
+    bare->setTag("bus");
+    Add<BoxCollider>(w.eng, bare);
+    GameManager::WantedLevel = 0.4f;
+    w.frames(2);
+    ASSERT_EQ(w.copCount(), 2u);
+    w.enter(bare);
+    w.advance(3.1f);
+    w.enter(bare);
+    w.frames(1);
+    EXPECT_EQ(MissionsManager::WashMissionCount, 2);
+    EXPECT_EQ(w.washes(), 2);
+    EXPECT_TRUE(w.splash->activeSelf());
+    EXPECT_EQ(w.copCount(), 2u);
+    EXPECT_FLOAT_EQ(GameManager::WantedLevel, 0.4f);
+    EXPECT_EQ(w.bodyRenderer->sharedMaterial, w.mats[0]) << "the other bus is not repainted";
+    EXPECT_EQ(w.errorsContaining("\"PlayerBus\" has no ColorChange"), 1u);
+}
+
 TEST(LightBar, RedAndBlueTakeTurnsEveryTwoTenthsOfASecond) {
     Engine eng(EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .quietErrors = true});
     GameObject* bar = eng.CreateObject("LightBar");

@@ -36,6 +36,39 @@ TEST(WordList, SplitKeepsEmptyEntriesAndTurnsBackslashNIntoASpace) {
     for (const Case& c : cases) EXPECT_EQ(GetNameList::SplitNames(c.text), c.names) << c.text;
 }
 
+// Every character of Unicode's White_Space set ends an entry, one separator per character
+// however many bytes it takes; other characters, the zero-width space among them, stay in the
+// name byte for byte.
+TEST(WordList, SplitsAtEveryUnicodeWhiteSpaceCharacter) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"vertical tab and form feed", "a\vb\fc", {"a", "b", "c"}},
+        {"next line U+0085", "a\u0085b", {"a", "b"}},
+        {"no-break space U+00A0", "Big\u00a0Bus", {"Big", "Bus"}},
+        {"ogham space mark U+1680", "a\u1680b", {"a", "b"}},
+        {"en quad U+2000", "a\u2000b", {"a", "b"}},
+        {"hair space U+200A", "a\u200ab", {"a", "b"}},
+        {"line separator U+2028", "a\u2028b", {"a", "b"}},
+        {"paragraph separator U+2029", "a\u2029b", {"a", "b"}},
+        {"narrow no-break space U+202F", "a\u202fb", {"a", "b"}},
+        {"medium mathematical space U+205F", "a\u205fb", {"a", "b"}},
+        {"ideographic space U+3000", "a\u3000b", {"a", "b"}},
+        {"two in a row give one empty entry", "a\u00a0\u3000b", {"a", "", "b"}},
+        {"a CR LF pair still gives one empty entry", "a\r\n\u2028b", {"a", "", "", "b"}},
+        {"zero-width space U+200B is no separator", "a\u200bb", {"a\u200bb"}},
+        {"word joiner U+2060 is no separator", "a\u2060b", {"a\u2060b"}},
+        {"U+180E is no longer a space", "a\u180eb", {"a\u180eb"}},
+        {"other letters stay whole", "\u00c5sa Bj\u00f6rk\u00a0\u5df4\u58eb \U0001F68C", {"\u00c5sa", "Bj\u00f6rk", "\u5df4\u58eb", "\U0001F68C"}},
+        {"a separator at the very end", "a\u3000", {"a", ""}},
+        {"backslash n still becomes a space", "Big\\n\u00a0Bus", {"Big ", "Bus"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GetNameList::SplitNames(c.text), c.names) << c.what;
+}
+
 struct Tags {
     Engine eng{EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .quietErrors = true}};
     GameObject* group = nullptr;

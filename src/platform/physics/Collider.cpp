@@ -78,7 +78,7 @@ Collider::~Collider() {
 }
 
 void Collider::Describe(TypeBuilder<Collider>& t) {
-    t.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center);
+    t.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center).field("excludeLayers", &Collider::excludeLayers);
 }
 
 BL_REGISTER_ABSTRACT(Collider)

@@ -44,6 +44,10 @@ class Collider : public Component {
 public:
     bool isTrigger = false;
     Vec3 center;
+    // Layers this collider never meets, one bit per layer (bit n: layer n), on top of the layer
+    // matrix: a pair whose either collider excludes the other's layer has no contact and no
+    // hook, and a solid collider does not block a capsule mover on an excluded layer. 0: none.
+    int excludeLayers = 0;
 
     // Switches between solid and trigger; takes effect at the next physics step or query.
     void setTrigger(bool on) { isTrigger = on; }

@@ -110,6 +110,7 @@ void PhysicsWorld::Impl::attach(ColliderSlot& s) {
     s.centerField = s.c->center;
     s.trigger = !s.mover && s.c->isTrigger;
     s.layer = s.obj->layer;
+    s.exclude = static_cast<uint32_t>(s.c->excludeLayers);
     s.broken = false;
     s.resizes = 0;
     BodySlot* b = nullptr;

@@ -28,6 +28,7 @@ PhysicsWorld::Impl::Info PhysicsWorld::Impl::info(const btCollisionObject* o) co
         auto* s = static_cast<ColliderSlot*>(o->getUserPointer());
         i.obj = s->obj;
         i.layer = s->layer;
+        i.exclude = s->exclude;
         i.trigger = s->trigger;
         i.mover = s->mover;
         i.isStatic = s->isStatic();
@@ -36,6 +37,7 @@ PhysicsWorld::Impl::Info PhysicsWorld::Impl::info(const btCollisionObject* o) co
         auto* b = static_cast<BodySlot*>(o->getUserPointer());
         i.obj = b->obj;
         i.layer = b->layer;
+        for (const ColliderSlot* s : b->solids) i.exclude |= s->exclude;
         i.dynamic = !b->kinematic;
         i.noCollide = b->noCollide;
     } else {
@@ -50,6 +52,7 @@ bool PhysicsWorld::Impl::pairAllowed(const btCollisionObject* o0, const btCollis
     if (a.obj == b.obj) return false;
     if (a.isStatic && b.isStatic) return false;
     if (!layers.Collide(a.layer, b.layer)) return false;
+    if (((a.exclude >> (b.layer & 31)) & 1u) || ((b.exclude >> (a.layer & 31)) & 1u)) return false;
     if (a.mover && !b.trigger && layers.MoverPassesThrough(b.layer)) return false;
     if (b.mover && !a.trigger && layers.MoverPassesThrough(a.layer)) return false;
     if (!(a.dynamic && b.dynamic) && related(a.obj, b.obj)) return false;

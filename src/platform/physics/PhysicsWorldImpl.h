@@ -77,6 +77,7 @@ struct ColliderSlot {
     uint64_t seenPlacement = 0;  // the object's placement version when lastPos/lastRot were read
     uint32_t id = 0;
     int layer = 0;
+    uint32_t exclude = 0;  // the collider's excludeLayers as last applied
     Vec3 centerField;
     Vec3 lastPos;
     Quat lastRot;
@@ -188,6 +189,7 @@ struct PhysicsWorld::Impl {
     struct Info {
         GameObject* obj = nullptr;
         int layer = 0;
+        uint32_t exclude = 0;  // layers it never meets (a body: those of any of its solids)
         bool trigger = false, isStatic = false, dynamic = false, mover = false, noCollide = false;
     };
 

@@ -66,6 +66,7 @@ bool PhysicsWorld::Impl::blocksMover(const btCollisionObject* o, const ColliderS
     if (i.noCollide || i.trigger || !i.obj) return false;
     if (isAncestorOrSelf(self.obj, i.obj)) return false;
     if (!layers.Collide(self.layer, i.layer) || layers.MoverPassesThrough(i.layer)) return false;
+    if (((i.exclude >> (self.layer & 31)) & 1u) || ((self.exclude >> (i.layer & 31)) & 1u)) return false;
     return true;
 }
 

@@ -150,9 +150,11 @@ void PhysicsWorld::Impl::sync() {
                 reshape(s, d);
             }
         }
-        if (s.layer != s.obj->layer) {
+        if (s.layer != s.obj->layer || s.exclude != static_cast<uint32_t>(c.excludeLayers)) {
             s.layer = s.obj->layer;
+            s.exclude = static_cast<uint32_t>(c.excludeLayers);
             if (s.co) world.refreshBroadphaseProxy(s.co.get());
+            else if (s.body && s.body->inWorld && s.body->body) world.refreshBroadphaseProxy(s.body->body.get());
         }
         if (s.rep != ColliderSlot::Rep::Standalone || !s.co) continue;
         const uint64_t placed = s.obj->placementVersion();

@@ -5,8 +5,9 @@
 // The chaser is the shared PoliceCar model with the town's light bar. While it hunts, its body
 // (a convex mesh collider) is a trigger, so it never shoves the bus or the traffic; the catch
 // makes the body solid, and a slightly larger trigger box, which stays a trigger, notices the
-// bus touching the car again (the touch that arms it). Officers are inactive figures with the
-// ragdoll rig, each with its run-to point and muzzle.
+// bus touching the car again (the touch that arms it). The box leaves out the walkers' layer and
+// the collapsed ragdoll layer, so a walker meets only the body and a blow counts once. Officers
+// are inactive figures with the ragdoll rig, each with its run-to point and muzzle.
 //
 // Runs before "town" (name order), so the town sees these files as written in the same run.
 #include <string>
@@ -15,6 +16,7 @@
 #include "AssetWriter.h"
 #include "common/FigureModel.h"
 #include "common/JsonValues.h"
+#include "common/Layers.h"
 #include "common/SceneObject.h"
 
 namespace contentgen {
@@ -170,7 +172,10 @@ SceneObject Chaser() {
     car.id("chaser").tag("cop").mesh("PoliceCar");
     car.comment("the chaser the spawner copies: hunts the player's bus, releases its officers on the catch");
     car.component("MeshCollider", {{"convex", true}, {"isTrigger", true}});
-    car.component("BoxCollider", {{"isTrigger", true}, {"size", Vec(2.6f, 1.8f, 5.0f)}, {"center", Vec(0, 0.9f, 0)}});
+    car.component("BoxCollider", {{"isTrigger", true},
+                                  {"size", Vec(2.6f, 1.8f, 5.0f)},
+                                  {"center", Vec(0, 0.9f, 0)},
+                                  {"excludeLayers", (1 << kWalkerLayer) | (1 << kCollapsedRagdollLayer)}});
     car.component("NavAgent", {{"speed", Num(9)}, {"acceleration", Num(14)}, {"angularSpeed", Num(240)},
                                {"radius", Num(1.1)}, {"height", Num(1.6)}});
     car.component("AudioSource", {{"clip", "synth:siren"}, {"loop", true}, {"volume", Num(0.5)}, {"playOnEnable", true}});

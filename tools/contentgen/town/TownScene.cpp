@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/FigureModel.h"
+#include "common/Layers.h"
 #include "town/TownModels.h"
 
 namespace contentgen {
@@ -470,7 +471,8 @@ SceneObject TownScene::walkers() const {
         const char* clothes[4] = {"color:#5d6d7e", "color:#7b8a5a", "color:#8e6e53", "color:#6c5b7b"};
         o.material = clothes[k % 4];
         SceneObject w = FigureModel::Build(id, o);
-        w.id(id).at(points[static_cast<size_t>(b * 4)].position);
+        // On the walkers' layer: the chaser's catch box leaves it out, so only its body strikes.
+        w.id(id).layer(kWalkerLayer).at(points[static_cast<size_t>(b * 4)].position);
         w.component("NavAgent", {{"speed", Num(1.8)}, {"radius", Num(0.35)}, {"height", Num(1.85)}});
         w.component("Animator", {{"controller", {{"states", Json::array({walk})}}}});
         w.component("AudioSource", {{"clip", "synth:hit"}});
