@@ -22,6 +22,7 @@
 #include "common/BusRiders.h"
 #include "common/FigureModel.h"
 #include "common/JsonValues.h"
+#include "common/Layers.h"
 #include "common/MeshRecipe.h"
 #include "common/Picture.h"
 #include "common/SceneObject.h"
@@ -242,7 +243,7 @@ SceneObject PlayerBus() {
     // picks up the people there from anywhere in a band about 1.2 m wide: a trigger on the
     // passenger-reach layer, which meets only waiting passengers.
     SceneObject reach("PassengerReach");
-    reach.layer(11);
+    reach.layer(kPassengerReachLayer);
     reach.component("SphereCollider", {{"isTrigger", true}, {"radius", 2.3}, {"center", Vec(0, 1.35f - 0.339205f + 0.01f, 0)}});
     reach.component("PassengerReach", {{"Riders", Ref("bus")}});
 

@@ -11,6 +11,7 @@
 #include "AssetWriter.h"
 #include "common/FigureModel.h"
 #include "common/JsonValues.h"
+#include "common/Layers.h"
 #include "common/SceneObject.h"
 
 namespace contentgen {
@@ -151,7 +152,7 @@ SceneObject WaitingPassenger() {
     SceneObject fig = FigureModel::Build("WaitingPassenger", o);
     // On the waiting passengers' own layer, which touches everything layer 0 does and is the
     // only one the player's bus's passenger reach meets.
-    fig.id("passenger").tag("WaitingMan").layer(10).at({0, kFigureY, 0});
+    fig.id("passenger").tag("WaitingMan").layer(kWaitingPassengerLayer).at({0, kFigureY, 0});
     fig.component("Animator", {{"controller", "PassengerWave"}})
         .component("ManWaiting", {{"animComponent", Ref("passenger")}})
         .component("MulitChoice", {{"ManMaterials", PassengerMaterials()},
@@ -170,7 +171,7 @@ SceneObject PopOutFigure() {
     FigureModel::Options o;
     o.material = "default";  // keeps this look until it settles and draws a colour
     SceneObject fig = FigureModel::Build("PopOutFigure", o);
-    fig.id("popout").layer(8).at({0, kFigureY, 0});
+    fig.id("popout").layer(kCollapsedRagdollLayer).at({0, kFigureY, 0});
     fig.component("RigidBody", {{"mass", 1}, {"drag", Num(0.1)}, {"freezeRotation", true}})
         .component("BoxCollider", {{"isTrigger", false}, {"center", Vec(0, 0.925f, 0)}, {"size", Vec(0.5f, 1.85f, 0.4f)}})
         .component("BoxCollider", PickUpVolume())
