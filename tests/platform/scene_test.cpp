@@ -106,7 +106,18 @@ TEST_F(SceneTest, BrokenFilesAreRejectedWholeNamingFileObjectAndField) {
         {R"({"objects": [{"name": "X", "components": [{"type": "Tracer", "fields": {"Frames": 3}}]}]})",
          "field \"Frames\": is private"},
         {R"({"objects": [{"name": "X", "positon": [0, 0, 0]}]})", "object \"X\": unknown key \"positon\""},
-        {R"({"objects": [{"name": "X", "rotation": [0, 0, 0, 2]}]})", "object \"X\": a rotation must be a unit quaternion"},
+        {R"({"objects": [{"name": "X", "rotation": [0, 0, 0, 2]}]})",
+         "object \"X\": field \"rotation\": a rotation must be a unit quaternion"},
+        // Numbers are checked before they are converted: nothing becomes an infinity or wraps.
+        {R"({"objects": [{"name": "X", "position": [1e39, 0, 0]}]})",
+         "object \"X\": field \"position\": 1e+39 is outside the range of a float"},
+        {R"({"objects": [{"name": "X", "scale": [1, -1e300, 1]}]})", "field \"scale\": -1e+300 is outside the range of a float"},
+        {R"({"objects": [{"name": "X", "euler": [0, 4e38, 0]}]})", "field \"euler\": 4e+38 is outside"},
+        {R"({"objects": [{"name": "X", "layer": 4294967301}]})", "field \"layer\": expected a whole number from 0 to 31"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "CollectRiders", "fields": {"AiCapacity": 3000000000}}]}]})",
+         "field \"AiCapacity\": expected a whole number from -2147483648 to 2147483647, got 3000000000"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "CollectRiders", "fields": {"BusHealthValue": 1e39}}]}]})",
+         "field \"BusHealthValue\": 1e+39 is outside the range of a float"},
         {R"({"objects": [)", "scenes/Bad.json: not valid JSON"},
     };
     for (const Case& c : cases) {
