@@ -59,11 +59,39 @@ void usage() {
         "In the window: F1 inspector, Esc pause, F11 fullscreen, the gear (top right) for sound and haptics.");
 }
 
+// A window size: two whole numbers joined by an x, each from 1 to kMaxSide.
+constexpr int64_t kMaxSide = 16384;
+void parseSize(const std::string& v, Options& o) {
+    const auto x = v.find('x');
+    if (x == std::string::npos)
+        throw std::runtime_error("--size: expected WIDTHxHEIGHT (each 1 to " + std::to_string(kMaxSide) + "), got \"" + v + "\"");
+    o.width = static_cast<int>(bl::ParseWhole(v.substr(0, x), "--size (the width)", 1, kMaxSide));
+    o.height = static_cast<int>(bl::ParseWhole(v.substr(x + 1), "--size (the height)", 1, kMaxSide));
+}
+
+// Options that only mean something together with another one: given alone they would be
+// silently ignored, so they are refused.
+void checkCombinations(const Options& o, const std::string& outGiven) {
+    auto refuse = [](const std::string& msg) { throw std::runtime_error(msg); };
+    if (!outGiven.empty() && o.scenario.empty() && o.script.empty())
+        refuse("--out " + outGiven + ": the dump is written only by a scenario (give --scenario SCRIPT.json)");
+    if (o.reckless && !o.autoplay) refuse("--reckless: only the autopilot drives recklessly (give --autoplay)");
+    if (o.headless) {
+        if (!o.select.empty()) refuse("--select " + o.select + ": the inspector needs the window, not --headless");
+        if (o.inspector) refuse("--inspector: the inspector needs the window, not --headless");
+        if (!o.screenshot.empty()) refuse("--screenshot " + o.screenshot + ": a screenshot is drawn by the window, not --headless");
+    }
+}
+
 bool parse(int argc, char** argv, Options& o) {
+    static const char* const kTakesValue[] = {"--scene", "--scenario", "--out",        "--save",   "--seed",
+                                              "--frames", "--script",  "--screenshot", "--select", "--size"};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        bool takesValue = false;
+        for (const char* t : kTakesValue) takesValue = takesValue || a == t;
+        if (takesValue && i + 1 >= argc) throw std::runtime_error(a + " needs a value");
         auto next = [&](std::string& v) {
-            if (i + 1 >= argc) return false;
             v = argv[++i];
             return true;
         };
@@ -82,12 +110,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--reckless") o.reckless = true;
         else if (a == "--inspector") o.inspector = true;
         else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--size" && next(v)) {
-            if (std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0) {
-                std::fprintf(stderr, "--size: expected WIDTHxHEIGHT, got %s\n", v.c_str());
-                return false;
-            }
-        }
+        else if (a == "--size" && next(v)) parseSize(v, o);
         else if (a == "--help" || a == "-h") {
             usage();
             std::exit(0);
@@ -97,6 +120,7 @@ bool parse(int argc, char** argv, Options& o) {
             return false;
         }
     }
+    checkCombinations(o, o.out);
     return true;
 }
 
@@ -139,7 +163,9 @@ int runScenario(const Options& o) {
         std::string scene = script["scene"].get<std::string>();
         auto slash = o.scenario.find_last_of('/');
         std::string besides = (slash == std::string::npos ? std::string(".") : o.scenario.substr(0, slash)) + "/" + scene;
-        if (scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0 && std::ifstream(besides))
+        // Only looked at, never opened here: a FIFO of that name must not hang the runner.
+        std::error_code ec;
+        if (scene.size() > 5 && scene.compare(scene.size() - 5, 5, ".json") == 0 && std::filesystem::exists(besides, ec))
             script["scene"] = std::filesystem::absolute(besides).string();
     }
     bl::ScenarioResult r = bl::RunScenario(script);
@@ -147,7 +173,9 @@ int runScenario(const Options& o) {
         std::fprintf(stderr, "%s: %s\n", o.scenario.c_str(), r.error.c_str());
         return 2;
     }
-    std::string text = r.dump.dump(1);
+    // Names come from files (a rival's tag from the word list): a byte that is not UTF-8 is
+    // written as U+FFFD rather than stopping the dump.
+    std::string text = r.dump.dump(1, ' ', false, bl::Json::error_handler_t::replace);
     if (o.out.empty()) std::cout << text << "\n";
     else if (!writeDump(o.out, text)) return 2;
     if (!r.ok) std::fprintf(stderr, "scenario failed: %s\n", r.error.c_str());
@@ -208,8 +236,9 @@ int runHeadless(const Options& o) {
     try {
         e.LoadSceneNow(sceneToLoad(e, o.scene));
     } catch (const std::exception& ex) {
+        // A scene that is not there or cannot be read is refused like any bad option.
         std::fprintf(stderr, "%s\n", ex.what());
-        return 1;
+        return 2;
     }
     for (int i = 0; i < o.frames; ++i) e.Frame(1.0f / 60.0f);
     std::printf("scene \"%s\" (build index %d): %zu objects, %d frames, game time %.2f s, scene now \"%s\"\n",

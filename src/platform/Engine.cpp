@@ -38,6 +38,7 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)), random_(cfg_.seed) {
     log_.frame = &frame_;
     log_.time = &time_;
     resources_.assetsDir = cfg_.assetsDir;
+    resources_.log = &log_;
 #ifdef BL_HAS_DEFAULT_SERVICES
     InstallDefaultServices(*this);
 #endif

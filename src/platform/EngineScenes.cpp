@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
 
+#include "platform/FileRead.h"
 #include "platform/SceneLoader.h"
 
 namespace bl {
@@ -19,13 +20,13 @@ void Engine::setBuildList(std::vector<std::string> indexed, std::map<std::string
 
 void Engine::loadBuildList() {
     std::string path = cfg_.assetsDir + "/build.json";
-    std::ifstream in(path);
-    if (!in) {
-        log_.error("no build list at " + path);
+    std::string text, why;
+    if (ReadRegularFile(path, kMaxReadFileSize, text, why) != FileReadStatus::Ok) {
+        log_.error("no build list at " + path + " (" + why + ")");
         return;
     }
     try {
-        Json j = Json::parse(in);
+        Json j = Json::parse(text);
         std::vector<std::string> idx = j.at("scenes").get<std::vector<std::string>>();
         std::map<std::string, std::string> named;
         if (j.contains("named")) named = j.at("named").get<std::map<std::string, std::string>>();
@@ -58,7 +59,10 @@ bool Engine::HasScene(const std::string& nameOrPath) const {
     const std::string p = resolveScenePath(nameOrPath);
     if (p != nameOrPath) return true;
     const std::string full = !p.empty() && p[0] == '/' ? p : cfg_.assetsDir + "/" + p;
-    return std::ifstream(full).good() && !std::filesystem::is_directory(full);
+    // Anything there but a folder counts: loading it then says why it cannot be read (a FIFO
+    // is never opened here, which could wait for ever).
+    struct stat st;
+    return ::stat(full.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::vector<std::string> Engine::SceneNames() const {
@@ -73,7 +77,8 @@ std::vector<std::string> Engine::SceneNames() const {
 
 void Engine::ensureBuildList(bool quietIfMissing) {
     if (!buildIndexed_.empty()) return;
-    if (quietIfMissing && !std::ifstream(cfg_.assetsDir + "/build.json")) return;
+    struct stat st;
+    if (quietIfMissing && ::stat((cfg_.assetsDir + "/build.json").c_str(), &st) != 0) return;
     loadBuildList();
 }
 

@@ -3,6 +3,7 @@
 // into a template copy. Add a FieldCodec specialisation for a new kind of value.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -56,6 +57,12 @@ struct FieldCodec;
 
 namespace detail {
 [[noreturn]] void badType(const char* want, const Json& j);
+// A JSON number checked before it is converted: a whole number within [lo, hi] (a number written
+// with a fraction is refused), or a finite number within a float's (or a double's) range.
+// Each throws FieldError naming the value and the range.
+int64_t wholeIn(const Json& j, int64_t lo, int64_t hi);
+uint64_t wholeUnsigned(const Json& j, uint64_t hi);
+double finiteIn(const Json& j, bool singlePrecision);
 }
 
 template <>
@@ -74,7 +81,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     static const char* kind() { return sizeof(T) == 8 ? "int64" : "int"; }
     static void read(T& v, const Json& j, LoadCtx&) {
         if (!j.is_number_integer()) detail::badType("a whole number", j);
-        v = j.get<T>();
+        if constexpr (std::is_signed_v<T>)
+            v = static_cast<T>(detail::wholeIn(j, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+        else
+            v = static_cast<T>(detail::wholeUnsigned(j, std::numeric_limits<T>::max()));
     }
     static Json write(const T& v, DumpCtx&) { return v; }
     static void copy(const T& s, T& d, const Remap&) { d = s; }
@@ -85,7 +95,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static const char* kind() { return sizeof(T) == 8 ? "double" : "float"; }
     static void read(T& v, const Json& j, LoadCtx&) {
         if (!j.is_number()) detail::badType("a number", j);
-        v = static_cast<T>(j.get<double>());
+        v = static_cast<T>(detail::finiteIn(j, sizeof(T) < sizeof(double)));
     }
     static Json write(const T& v, DumpCtx&) { return v; }
     static void copy(const T& s, T& d, const Remap&) { d = s; }

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 
@@ -11,6 +12,17 @@ namespace bl {
 
 class Input {
 public:
+    // The keys the game reads (the inflation key and the joystick's arrow and letter keys) and
+    // its virtual axes: what a script may name.
+    static const std::vector<std::string>& KeyNames() {
+        static const std::vector<std::string> k = {"space", "left", "right", "up", "down", "a", "d", "w", "s"};
+        return k;
+    }
+    static const std::vector<std::string>& AxisNames() {
+        static const std::vector<std::string> a = {"Horizontal", "Vertical"};
+        return a;
+    }
+
     // Primary pointer (mouse button 0 or the first touch), in screen pixels, origin bottom-left.
     bool pointerHeld = false;
     bool pointerDown = false;  // went down this frame

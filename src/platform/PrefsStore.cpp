@@ -16,6 +16,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/FileRead.h"
 #include "platform/Log.h"
 #include "platform/PrefsWriter.h"
 
@@ -26,39 +27,20 @@ namespace {
 constexpr const char* kFormatTag = "busload-prefs";
 constexpr int kVersion = 1;
 // A store holds a few dozen keys; anything this large is not one of ours.
-constexpr size_t kMaxFileSize = 16u << 20;
+constexpr size_t kMaxFileSize = kMaxReadFileSize;
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
 enum class ReadResult { Ok, Missing, Failed };
 
+// The game's one reader: a regular file of at most kMaxFileSize bytes, never a FIFO or a device.
 ReadResult ReadFile(const std::string& path, std::string& out, std::string& error) {
-    out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
-        error = "cannot open: " + ErrnoText(errno);
-        return ReadResult::Failed;
+    switch (ReadRegularFile(path, kMaxFileSize, out, error)) {
+        case FileReadStatus::Ok: return ReadResult::Ok;
+        case FileReadStatus::Missing: return ReadResult::Missing;
+        case FileReadStatus::Failed: break;
     }
-    char buf[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "cannot read: " + ErrnoText(errno);
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-        if (out.size() > kMaxFileSize) {
-            error = "larger than " + std::to_string(kMaxFileSize) + " bytes";
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-    }
-    ::close(fd);
-    return ReadResult::Ok;
+    return ReadResult::Failed;
 }
 
 bool Exists(const std::string& path) {

@@ -10,6 +10,8 @@
 
 namespace bl {
 
+class ErrorLog;
+
 class Resource : public EngineObject {
 public:
     std::string resourceName;
@@ -30,6 +32,8 @@ public:
         return std::dynamic_pointer_cast<T>(get(T::kKind, name));
     }
     std::string assetsDir;
+    // Where loaders report a file they could read only in part (the engine's error log).
+    ErrorLog* log = nullptr;
 
 private:
     std::map<std::string, std::map<std::string, std::shared_ptr<Resource>>> cache_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/JsonRead.h"
 #include "platform/Pressable.h"
 #include "platform/StateDump.h"
@@ -59,8 +60,19 @@ struct PrefValues {
     std::vector<std::pair<std::string, float>> floats;
 };
 
+// The keys a script, a step and their parts take. A key not listed is refused (a typo would
+// otherwise test nothing); the format only ever gains keys.
+const std::vector<std::string> kScriptKeys = {"scene", "seed", "frameTime", "save", "prefs", "sdk", "quiet", "steps", "$comment"};
+const std::vector<std::string> kStepKeys = {"prefs", "set", "object", "value", "key", "press", "call", "arg", "timeScale",
+                                            "frames", "axes", "pointer", "until", "maxFrames", "dump", "$comment"};
+const std::vector<std::string> kPrefsSections = {"ints", "floats"};
+const std::vector<std::string> kPointerKeys = {"held", "x", "y"};
+const std::vector<std::string> kSdkKeys = {"ready", "afterFrames"};
+
 PrefValues ParsePrefs(const Json& p, const std::string& where) {
     if (!p.is_object()) throw std::runtime_error(where + "\"prefs\" must be an object");
+    for (auto it = p.begin(); it != p.end(); ++it)
+        RefuseUnknown(it.key(), kPrefsSections, where + "\"prefs\"", "section", "the sections are");
     PrefValues v;
     for (const char* part : {"ints", "floats"})
         if (p.contains(part) && !p[part].is_object())
@@ -101,6 +113,61 @@ struct Step {
     std::string dumpLabel;
 };
 
+// Reads a value of a field kind that needs no scene (numbers, vectors, rotations, colours,
+// flags, texts, arrays of them) into a throwaway, so a "set" value out of range is refused
+// before anything runs. Kinds that need the scene (references, resources) are left to the run.
+void CheckValueOfKind(const std::string& kind, const Json& v) {
+    LoadCtx none;
+    const std::string arrayOf = "array of ";
+    if (kind.compare(0, arrayOf.size(), arrayOf) == 0) {
+        if (!v.is_array()) detail::badType("an array", v);
+        for (size_t i = 0; i < v.size(); ++i) {
+            try {
+                CheckValueOfKind(kind.substr(arrayOf.size()), v[i]);
+            } catch (const FieldError& e) {
+                throw FieldError("[" + std::to_string(i) + "]: " + e.what());
+            }
+        }
+        return;
+    }
+    auto check = [&](auto throwaway) { FieldCodec<decltype(throwaway)>::read(throwaway, v, none); };
+    if (kind == "int") check(int{});
+    else if (kind == "int64") check(int64_t{});
+    else if (kind == "float") check(float{});
+    else if (kind == "double") check(double{});
+    else if (kind == "bool") check(bool{});
+    else if (kind == "string") check(std::string{});
+    else if (kind == "vector3") check(Vec3{});
+    else if (kind == "rotation") check(Quat{});
+    else if (kind == "colour") check(Color{});
+}
+
+// The kind of the field a "set" names ("" when it names none: the run's note says so).
+std::string SetKindOf(const std::string& set, bool onObject) {
+    if (set == "position" || set == "euler") return "vector3";
+    if (set == "active") return "bool";
+    const auto dot = set.find('.');
+    const TypeInfo* t = Registry::get().find(set.substr(0, dot));
+    if (!t) return "";
+    const std::string field = set.substr(dot + 1);
+    if (onObject) {
+        const FieldDesc* f = t->findField(field);
+        return f ? f->kind : "";
+    }
+    for (const ClassFieldDesc& d : t->classFields)
+        if (d.name == field) return d.kind;
+    return "";
+}
+
+// The argument kind of a "Type.Operation" ("" when there is no such operation or it takes none).
+std::string ArgKindOf(const std::string& typeDotOp) {
+    const auto dot = typeDotOp.find('.');
+    if (dot == std::string::npos) return "";
+    const TypeInfo* t = Registry::get().find(typeDotOp.substr(0, dot));
+    const OpDesc* op = t ? t->findOp(typeDotOp.substr(dot + 1)) : nullptr;
+    return op ? op->argKind : "";
+}
+
 std::vector<Step> ParseSteps(const Json& steps) {
     if (!steps.is_array()) throw std::runtime_error("\"steps\" must be an array");
     std::vector<Step> out;
@@ -110,15 +177,19 @@ std::vector<Step> ParseSteps(const Json& steps) {
         st.where = "step " + std::to_string(out.size());
         const std::string& where = st.where;
         if (!s.is_object()) throw std::runtime_error(where + ": a step is an object");
+        RefuseUnknownKeys(s, kStepKeys, where, "a step takes");
         auto at = [&](const char* key) { return where + ": \"" + key + "\""; };
         if (s.contains("axes")) {
             if (!s["axes"].is_object()) throw std::runtime_error(at("axes") + " must be an object");
-            for (auto it = s["axes"].begin(); it != s["axes"].end(); ++it)
+            for (auto it = s["axes"].begin(); it != s["axes"].end(); ++it) {
+                RefuseUnknown(it.key(), Input::AxisNames(), at("axes"), "axis", "the axes are");
                 st.in.axes[it.key()] = static_cast<float>(ReadNumber(it.value(), at("axes") + "." + it.key(), -1, 1));
+            }
         }
         if (s.contains("pointer")) {
             const Json& p = s["pointer"];
             if (!p.is_object()) throw std::runtime_error(at("pointer") + " must be an object");
+            RefuseUnknownKeys(p, kPointerKeys, at("pointer"), "a pointer takes");
             st.in.pointer = true;
             st.in.held = p.contains("held") ? ReadBool(p["held"], at("pointer") + ".held") : true;
             st.in.x = p.contains("x") ? static_cast<float>(ReadNumber(p["x"], at("pointer") + ".x", -1e6, 1e6)) : 0.0f;
@@ -128,7 +199,10 @@ std::vector<Step> ParseSteps(const Json& steps) {
             st.hasPrefs = true;
             st.prefs = ParsePrefs(s["prefs"], where + ": ");
         }
-        if (s.contains("key")) st.key = ReadString(s["key"], at("key"));
+        if (s.contains("key")) {
+            st.key = ReadString(s["key"], at("key"));
+            RefuseUnknown(st.key, Input::KeyNames(), at("key"), "key name", "the keys are");
+        }
         if (s.contains("press")) st.press = ReadString(s["press"], at("press"));
         if (s.contains("call")) st.call = ReadString(s["call"], at("call"));
         if (s.contains("arg")) {
@@ -136,6 +210,9 @@ std::vector<Step> ParseSteps(const Json& steps) {
             if (!(a.is_boolean() || a.is_number() || a.is_string() || a.is_null()))
                 throw std::runtime_error(at("arg") + ": expected true, false, a number or a text");
             if (a.is_number()) ReadNumber(a, at("arg"), -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+            // An operation that takes a whole number gets one within its range, never a float
+            // whose conversion is undefined.
+            if (a.is_number() && ArgKindOf(st.call) == "int") ReadWhole(a, at("arg") + " (for " + st.call + ")", INT32_MIN, INT32_MAX);
             st.hasArg = true;
             st.arg = a;
         }
@@ -157,6 +234,11 @@ std::vector<Step> ParseSteps(const Json& steps) {
             if (!placement && st.set.find('.') == std::string::npos)
                 throw std::runtime_error(at("set") + ": expected \"Type.Field\", \"position\", \"euler\" or \"active\", got \"" +
                                          st.set + "\"");
+            try {
+                CheckValueOfKind(SetKindOf(st.set, !st.setObject.empty()), st.setValue);
+            } catch (const FieldError& err) {
+                throw std::runtime_error(at("set") + " " + st.set + ": \"value\": " + err.what());
+            }
         } else if (s.contains("value") || s.contains("object")) {
             throw std::runtime_error(where + ": \"value\" and \"object\" belong to a \"set\"");
         }
@@ -277,6 +359,8 @@ void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks
 
 ScenarioSettings ReadScenarioSettings(const Json& script) {
     if (!script.is_object()) throw std::runtime_error("a scenario script is a JSON object, got " + std::string(script.type_name()));
+    for (auto it = script.begin(); it != script.end(); ++it)
+        RefuseUnknown(it.key(), kScriptKeys, "top level", "key", "a script takes");
     ScenarioSettings st;
     if (script.contains("seed")) st.seed = ReadSeed(script["seed"], "\"seed\"");
     if (script.contains("quiet")) st.quiet = ReadBool(script["quiet"], "\"quiet\"");
@@ -291,6 +375,7 @@ ScenarioSettings ReadScenarioSettings(const Json& script) {
     if (script.contains("sdk")) {
         const Json& s = script["sdk"];
         if (!s.is_object()) throw std::runtime_error("\"sdk\" must be an object");
+        RefuseUnknownKeys(s, kSdkKeys, "\"sdk\"", "the SDK setting takes");
         const bool ready = s.contains("ready") ? ReadBool(s["ready"], "\"sdk.ready\"") : true;
         const int after = s.contains("afterFrames") ? static_cast<int>(ReadWhole(s["afterFrames"], "\"sdk.afterFrames\"", 0, kMaxStepFrames)) : 1;
         st.sdkReadyAfterFrames = ready ? after : -1;
@@ -328,13 +413,20 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir, con
         if (script.contains("prefs")) ApplyScenarioPrefs(e, script["prefs"]);
         if (st.sdkGiven) e.sdk().readyAfterFrames = st.sdkReadyAfterFrames;
         e.loadBuildList();
-        if (st.scene.empty()) {
-            if (st.sceneIndex >= static_cast<int>(e.buildList().size()))
-                throw std::runtime_error("no scene with build index " + std::to_string(st.sceneIndex) + " (the build list has " +
-                                         std::to_string(e.buildList().size()) + ")");
-            e.LoadSceneNow(e.buildList()[static_cast<size_t>(st.sceneIndex)]);
-        } else {
-            e.LoadSceneNow(st.scene);
+        try {
+            if (st.scene.empty()) {
+                if (st.sceneIndex >= static_cast<int>(e.buildList().size()))
+                    throw std::runtime_error("no scene with build index " + std::to_string(st.sceneIndex) +
+                                             " (the build list has " + std::to_string(e.buildList().size()) + ")");
+                e.LoadSceneNow(e.buildList()[static_cast<size_t>(st.sceneIndex)]);
+            } else {
+                e.LoadSceneNow(st.scene);
+            }
+        } catch (...) {
+            // The scene the script names cannot be loaded (no such scene, a file that is not a
+            // scene, a field out of range): the script cannot run, as if it were malformed.
+            r.badScript = true;
+            throw;
         }
         if (hooks.afterLoad) hooks.afterLoad(e);
         const TypeInfo* boot = Registry::get().find("Boot");

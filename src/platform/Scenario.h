@@ -22,7 +22,7 @@ struct ScenarioHooks {
 struct ScenarioResult {
     Json dump;
     bool ok = true;
-    bool badScript = false;  // the script itself was malformed: nothing ran
+    bool badScript = false;  // the script was malformed or its scene could not be loaded: nothing ran
     std::string error;
 };
 

@@ -1,9 +1,7 @@
 #include "platform/SceneLoader.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/Engine.h"
+#include "platform/FileRead.h"
 
 namespace bl {
 
@@ -18,12 +16,14 @@ bool knownObjectKey(const std::string& k) {
 }  // namespace
 
 Json ReadJsonFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw SceneError(path + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::string text;
     try {
-        return Json::parse(ss.str());
+        text = ReadUtf8FileOrThrow(path);
+    } catch (const std::runtime_error& e) {
+        throw SceneError(e.what());
+    }
+    try {
+        return Json::parse(text);
     } catch (const std::exception& e) {
         throw SceneError(path + ": not valid JSON: " + e.what());
     }
@@ -105,18 +105,31 @@ std::unique_ptr<GameObject> SceneLoader::build(const Json& entry, std::vector<Pe
             o->tag_ = GameObject::InternTag(entry["tag"].get<std::string>());
         }
         if (entry.contains("layer")) {
-            if (!entry["layer"].is_number_integer() || entry["layer"].get<int>() < 0 || entry["layer"].get<int>() > 31)
-                fail(label, "field \"layer\": expected a whole number from 0 to 31");
-            o->layer = entry["layer"].get<int>();
+            // Compared before any narrowing: 4294967301 must not pass as 5.
+            const Json& l = entry["layer"];
+            const bool inRange = l.is_number_unsigned() ? l.get<uint64_t>() <= 31
+                                 : l.is_number_integer() ? l.get<int64_t>() >= 0 && l.get<int64_t>() <= 31
+                                                         : false;
+            if (!inRange) fail(label, "field \"layer\": expected a whole number from 0 to 31");
+            o->layer = static_cast<int>(l.get<int64_t>());
         }
         if (entry.contains("active")) {
             if (!entry["active"].is_boolean()) fail(label, "field \"active\": expected a bool");
             o->activeSelf_ = entry["active"].get<bool>();
         }
-        if (entry.contains("position")) o->localPosition = ReadVec3(entry["position"]);
-        if (entry.contains("rotation")) o->localRotation = ReadQuat(entry["rotation"]);
-        if (entry.contains("euler")) o->localRotation = Euler(ReadVec3(entry["euler"]));
-        if (entry.contains("scale")) o->localScale = ReadVec3(entry["scale"]);
+        // Each placement field named in its error: "field \"position\": 1e+39 is outside the range of a float".
+        auto placement = [&](const char* key, auto read) {
+            if (!entry.contains(key)) return;
+            try {
+                read(entry[key]);
+            } catch (const FieldError& e) {
+                throw FieldError(std::string("field \"") + key + "\": " + e.what());
+            }
+        };
+        placement("position", [&](const Json& j) { o->localPosition = ReadVec3(j); });
+        placement("rotation", [&](const Json& j) { o->localRotation = ReadQuat(j); });
+        placement("euler", [&](const Json& j) { o->localRotation = Euler(ReadVec3(j)); });
+        placement("scale", [&](const Json& j) { o->localScale = ReadVec3(j); });
     } catch (const FieldError& e) {
         fail(label, e.what());
     }

@@ -1,5 +1,8 @@
 #include "platform/TypeInfo.h"
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "platform/Component.h"
@@ -21,7 +24,9 @@ std::string ArgToString(const Arg& a) {
 
 Arg ArgFromJson(const Json& j) {
     if (j.is_boolean()) return j.get<bool>();
-    if (j.is_number_integer()) return j.get<int>();
+    if (j.is_number_integer() && j.get<int64_t>() >= INT_MIN && j.get<int64_t>() <= INT_MAX &&
+        !(j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)))
+        return static_cast<int>(j.get<int64_t>());
     if (j.is_number()) return static_cast<float>(j.get<double>());
     if (j.is_string()) return j.get<std::string>();
     return {};
@@ -80,11 +85,50 @@ namespace detail {
 void badType(const char* want, const Json& j) {
     throw FieldError(std::string("expected ") + want + ", got " + (j.is_null() ? "null" : j.dump()));
 }
+
+int64_t wholeIn(const Json& j, int64_t lo, int64_t hi) {
+    bool ok = false;
+    int64_t n = 0;
+    if (j.is_number_unsigned()) {
+        const uint64_t u = j.get<uint64_t>();
+        ok = u <= static_cast<uint64_t>(INT64_MAX) && static_cast<int64_t>(u) >= lo && static_cast<int64_t>(u) <= hi;
+        n = ok ? static_cast<int64_t>(u) : 0;
+    } else if (j.is_number_integer()) {
+        n = j.get<int64_t>();
+        ok = n >= lo && n <= hi;
+    } else if (j.is_number_float()) {
+        // Compared as a double before any conversion: 3e38 never reaches an integer cast.
+        const double d = j.get<double>();
+        ok = std::isfinite(d) && d == std::floor(d) && d >= static_cast<double>(lo) && d <= static_cast<double>(hi);
+        n = ok ? static_cast<int64_t>(d) : 0;
+    }
+    if (!ok)
+        throw FieldError("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " +
+                         j.dump());
+    return n;
+}
+
+uint64_t wholeUnsigned(const Json& j, uint64_t hi) {
+    if (j.is_number_unsigned() && j.get<uint64_t>() <= hi) return j.get<uint64_t>();
+    if (j.is_number_integer() && j.get<int64_t>() >= 0 && static_cast<uint64_t>(j.get<int64_t>()) <= hi)
+        return static_cast<uint64_t>(j.get<int64_t>());
+    throw FieldError("expected a whole number from 0 to " + std::to_string(hi) + ", got " + j.dump());
+}
+
+double finiteIn(const Json& j, bool singlePrecision) {
+    const double d = j.get<double>();
+    const double top = singlePrecision ? static_cast<double>(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
+    if (!std::isfinite(d) || d < -top || d > top)
+        throw FieldError(j.dump() + " is outside the range of a " + (singlePrecision ? "float" : "double") + " (" +
+                         Json(singlePrecision ? static_cast<double>(std::numeric_limits<float>::max()) : top).dump() +
+                         " at most either way)");
+    return d;
+}
 }  // namespace detail
 
 static float num(const Json& j) {
     if (!j.is_number()) detail::badType("a number", j);
-    return static_cast<float>(j.get<double>());
+    return static_cast<float>(detail::finiteIn(j, true));
 }
 
 Vec3 ReadVec3(const Json& j) {

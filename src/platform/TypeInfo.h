@@ -24,6 +24,7 @@
 //   BL_REGISTER(Spinner)
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +54,7 @@ struct FieldDesc {
 
 struct ClassFieldDesc {
     std::string name;
+    std::string kind;
     std::function<Json(DumpCtx&)> write;
     std::function<void()> reset;            // back to the value it had at program start
     std::function<bool()> truthy;           // for "run until this flag is set"
@@ -62,6 +64,8 @@ struct ClassFieldDesc {
 struct OpDesc {
     std::string name;
     std::function<void(Component&, const Arg&)> call;
+    // The kind of its argument ("int", "float", "bool", "string"), "" when it takes none.
+    std::string argKind;
 };
 
 struct RoutineDesc {
@@ -148,7 +152,16 @@ T argAs(const Arg& a) {
     if constexpr (std::is_same_v<T, std::string>) {
         return ArgToString(a);
     } else {
-        if (auto* f = std::get_if<float>(&a)) return static_cast<T>(*f);
+        if (auto* f = std::get_if<float>(&a)) {
+            if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+                // A float outside the integer's range has no defined conversion: it saturates
+                // (NaN gives 0). Scripts are refused before it comes to this.
+                if (!(*f == *f)) return T{};
+                if (static_cast<double>(*f) <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+                if (static_cast<double>(*f) >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+            }
+            return static_cast<T>(*f);
+        }
         if (auto* i = std::get_if<int>(&a)) return static_cast<T>(*i);
         if (auto* b = std::get_if<bool>(&a)) return static_cast<T>(*b);
         return T{};
@@ -181,6 +194,7 @@ public:
     TypeBuilder& classField(const char* name, T* p) {
         ClassFieldDesc d;
         d.name = name;
+        d.kind = FieldCodec<T>::kind();
         d.write = [p](DumpCtx& ctx) { return FieldCodec<T>::write(*p, ctx); };
         d.read = [p](const Json& j, LoadCtx& ctx) { FieldCodec<T>::read(*p, j, ctx); };
         if constexpr (std::is_copy_assignable_v<T>) {
@@ -194,13 +208,18 @@ public:
     }
 
     TypeBuilder& op(const char* name, void (C::*fn)()) {
-        t_.ops.push_back({name, [fn](Component& c, const Arg&) { (static_cast<C&>(c).*fn)(); }});
+        t_.ops.push_back({name, [fn](Component& c, const Arg&) { (static_cast<C&>(c).*fn)(); }, ""});
         return *this;
     }
     template <class A>
     TypeBuilder& op(const char* name, void (C::*fn)(A)) {
         using T = std::decay_t<A>;
-        t_.ops.push_back({name, [fn](Component& c, const Arg& a) { (static_cast<C&>(c).*fn)(detail::argAs<T>(a)); }});
+        std::string kind;
+        if constexpr (std::is_same_v<T, std::string>) kind = "string";
+        else if constexpr (std::is_same_v<T, bool>) kind = "bool";
+        else if constexpr (std::is_integral_v<T>) kind = "int";
+        else kind = "float";
+        t_.ops.push_back({name, [fn](Component& c, const Arg& a) { (static_cast<C&>(c).*fn)(detail::argAs<T>(a)); }, kind});
         return *this;
     }
     TypeBuilder& routine(const char* name, Routine (C::*fn)()) {

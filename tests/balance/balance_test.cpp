@@ -2,6 +2,8 @@
 // that walls the bus in (replayed by the game to the same position), the economy file's checks,
 // and the report drawn from the results.
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -243,9 +245,24 @@ TEST(BalanceEconomy, RefusesBadValuesNamingFileKeyAndRange) {
     const Case cases[] = {
         {R"({"upgrades": {"Capacity": {"StartPrice": 0}}})", "upgrades.Capacity.StartPrice", "0.01 to 10000000"},
         {R"({"upgrades": {"BusSpeed": {"PriceIncrement": -5}}})", "upgrades.BusSpeed.PriceIncrement", "0 to 10000000"},
-        {R"({"upgrades": {"Earnings": {"Colour": 1}}})", "upgrades.Earnings.Colour", "StartPrice"},
+        {R"({"upgrades": {"Earnings": {"Colour": 1}}})", "upgrades.Earnings: unknown key \"Colour\"", "StartPrice"},
+        {R"({"upgrades": {"Earnings": {"StartPrise": 1}}})", "unknown key \"StartPrise\" (did you mean \"StartPrice\"?)", ""},
+        // Names are exact: a typo is refused, never an upgrade that changes nothing.
+        {R"({"upgrades": {"Capcity": {"StartPrice": 5}}})", "upgrades: unknown upgrade \"Capcity\" (did you mean \"Capacity\"?)",
+         "\"Capacity\", \"BusSpeed\" and \"Earnings\""},
+        {R"({"upgrades": {"capacity": {}}})", "unknown upgrade \"capacity\" (did you mean \"Capacity\"?)", ""},
+        {R"({"capacities": {"players": 5}})", "capacities: unknown key \"players\" (did you mean \"player\"?)", ""},
+        {R"({"target": {}})", "unknown part \"target\" (did you mean \"targets\"?)", ""},
+        {R"({"capacities": {"player": 3e38}})", "capacities.player: 3e+38 is out of range", "1 to 104"},
+        {R"({"upgrades": {"Capacity": {"StartPrice": 1e39}}})", "upgrades.Capacity.StartPrice: 1e+39 is out of range", ""},
         {R"({"upgrades": {"Capacity": {"MaxValue": 102, "ValueIncrement": 4}}})", "upgrades.Capacity", "0 to 104"},
         {R"({"targets": {"one": 4}})", "targets.one", "1 to 100000"},
+        // Level keys in plain digits only: these all used to alias level 1, one silently winning.
+        {R"({"targets": {" 1": 5}})", "\"targets. 1\"", "plain digits"},
+        {R"({"targets": {"+1": 7}})", "\"targets.+1\"", "plain digits"},
+        {R"({"targets": {"01": 9}})", "\"targets.01\"", "plain digits"},
+        {R"({"targets": {"1.0": 9}})", "\"targets.1.0\"", "plain digits"},
+        {R"({"targets": {"0": 9}})", "\"targets.0\"", "1 to 100000"},
         {R"({"targets": {"3": 2.5}})", "targets.3", "1 to 100000"},
         {R"({"capacities": {"rivals": 105}})", "capacities.rivals", "1 to 104"},
         {R"({"capacities": {"player": "big"}})", "capacities.player", "1 to 104"},
@@ -284,6 +301,43 @@ TEST(BalanceEconomy, ABadFileStopsTheToolBeforeItPlays) {
     const std::string log = ReadAll(dir / "log");
     EXPECT_NE(log.find("bad.json: targets.1: 0 is out of range"), std::string::npos) << log;
     EXPECT_FALSE(fs::exists(dir / "out" / "results.csv"));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// Every refusal of the tool exits 2 with a message naming the option or the file, before anything
+// is played; a FIFO or a device never hangs it or fills the memory.
+TEST(BalanceCommandLine, RefusesWhatItCannotUseNamingTheOptionOrFile) {
+    const fs::path dir = SuiteDir("refusals");
+    std::ofstream(dir / "afile") << "x";
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    fs::create_directories(dir / "folder.json");
+    std::ofstream(dir / "latin1.json") << "{\"targets\": {\"1\": 4}, \"x\": \"Jos\xe9\"}";
+    const std::string d = dir.string();
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"play --seed 1 --out /proc/busload-results", "--out /proc/busload-results: cannot create the folder"},
+        {"play --seed 1 --out " + d + "/afile", "--out " + d + "/afile: cannot create the folder"},
+        {"play --seed 1 --out " + d + "/afile/sub", "--out " + d + "/afile/sub: cannot create the folder"},
+        {"run --seeds 1-2 --out " + d + "/afile", "--out " + d + "/afile: cannot create the folder"},
+        {"play --seed 1 --out " + d + "/o --economy /dev/zero", "/dev/zero: not a regular file (a character device)"},
+        {"play --seed 1 --out " + d + "/o --economy " + d + "/pipe.json", "pipe.json: not a regular file (a FIFO)"},
+        {"play --seed 1 --out " + d + "/o --economy " + d + "/folder.json", "folder.json: not a regular file (a folder)"},
+        {"play --seed 1 --out " + d + "/o --economy " + d + "/latin1.json", "latin1.json: not UTF-8 text (byte 0xE9"},
+        {"play --seed 1 --out " + d + "/o --scene " + d + "/pipe.json", "--scene: " + d + "/pipe.json is not a scene file"},
+        {"play --seed", "--seed: needs a value"},
+        {"play --seed +1 --out " + d + "/o", "--seed: expected a whole number"},
+    };
+    for (const Case& c : cases) {
+        const fs::path log = dir / "log";
+        EXPECT_EQ(Shell("timeout 30 prlimit --as=1000000000 " + Env("BALANCE_EXE") + " " + c.args, log), 2) << c.args;
+        const std::string said = ReadAll(log);
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.args << " said: " << said;
+        EXPECT_EQ(said.find("terminate called"), std::string::npos) << c.args << " said: " << said;
+    }
+    EXPECT_FALSE(fs::exists(dir / "o" / "results.csv"));
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

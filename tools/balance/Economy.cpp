@@ -1,15 +1,16 @@
 #include "balance/Economy.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "bus/CollectRiders.h"
 #include "economy/UpgradeButton.h"
 #include "level/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/FieldCodec.h"
+#include "platform/FileRead.h"
+#include "platform/JsonRead.h"
 #include "platform/GameObject.h"
 
 namespace bl {
@@ -46,6 +47,15 @@ struct Reader {
             fail(key, v.dump() + " is out of range (a whole number from " + range + ")");
         return static_cast<int>(d);
     }
+    // Refuses a name that is not one of `names`, naming the file and where the name stands.
+    void known(const std::string& name, const std::vector<std::string>& names, const std::string& where,
+               const std::string& what, const std::string& intro) const {
+        try {
+            RefuseUnknown(name, names, where, what, intro);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(file + ": " + e.what());
+        }
+    }
     const Json& object(const Json& v, const std::string& key) const {
         if (!v.is_object()) fail(key, "must be an object, got " + std::string(v.type_name()));
         return v;
@@ -54,13 +64,28 @@ struct Reader {
 
 }  // namespace
 
-EconomyOverride EconomyOverride::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path);
+EconomyOverride EconomyOverride::Load(const std::string& path) { return Parse(ReadUtf8FileOrThrow(path), path); }
+
+namespace {
+
+// The stored values the upgrade buttons raise, the fields an upgrade takes and the parts of the
+// file: names not listed are refused, with the nearest one when it looks like a typo.
+const std::vector<std::string> kUpgradeNames = {"Capacity", "BusSpeed", "Earnings"};
+const std::vector<std::string> kUpgradeFields = {"StartPrice", "PriceIncrement", "StartValue", "MaxValue", "ValueIncrement"};
+const std::vector<std::string> kParts = {"upgrades", "targets", "capacities"};
+const std::vector<std::string> kCapacities = {"player", "rivals"};
+
+// A level key as it would be written: "1", "12", never " 1", "+1", "01" or "1.0", so no two keys
+// name the same level.
+bool LevelKey(const std::string& k, int& level) {
+    if (k.empty() || k.size() > 6 || k[0] < '1' || k[0] > '9') return false;
+    for (char c : k)
+        if (c < '0' || c > '9') return false;
+    level = std::stoi(k);
+    return true;
 }
+
+}  // namespace
 
 EconomyOverride EconomyOverride::Parse(const std::string& text, const std::string& fileName) {
     const Reader r{fileName};
@@ -77,10 +102,11 @@ EconomyOverride EconomyOverride::Parse(const std::string& text, const std::strin
         if (part == "upgrades") {
             for (auto u = r.object(it.value(), part).begin(); u != it.value().end(); ++u) {
                 const std::string at = part + "." + u.key();
-                if (u.key().empty()) r.fail(at, "an upgrade is named by its stored value, such as \"Capacity\"");
+                r.known(u.key(), kUpgradeNames, part, "upgrade", "an upgrade is named by the value it raises:");
                 UpgradeOverride up;
                 for (auto f = r.object(u.value(), at).begin(); f != u.value().end(); ++f) {
                     const std::string key = at + "." + f.key();
+                    r.known(f.key(), kUpgradeFields, at, "key", "an upgrade takes");
                     const float v = static_cast<float>(
                         f.key() == "StartPrice" || f.key() == "StartValue"
                             ? r.number(f.value(), key, 0.01, f.key() == "StartPrice" ? kMaxMoney : kMaxValue,
@@ -108,25 +134,23 @@ EconomyOverride EconomyOverride::Parse(const std::string& text, const std::strin
             for (auto t = r.object(it.value(), part).begin(); t != it.value().end(); ++t) {
                 const std::string key = part + "." + t.key();
                 int level = 0;
-                try {
-                    size_t used = 0;
-                    level = std::stoi(t.key(), &used);
-                    if (used != t.key().size()) throw std::invalid_argument("");
-                } catch (const std::exception&) {
-                    r.fail(key, "a target is keyed by a level number from 1 to " + std::to_string(kMaxLevel));
-                }
+                if (!LevelKey(t.key(), level))
+                    r.fail(Json(key).dump(-1, ' ', false, Json::error_handler_t::replace),
+                           "a target is keyed by a level number from 1 to " + std::to_string(kMaxLevel) +
+                               ", written in plain digits (\"7\", not \"07\", \"+7\" or \" 7\")");
                 if (level < 1 || level > kMaxLevel) r.fail(key, "level out of range (1 to " + std::to_string(kMaxLevel) + ")");
                 o.targets[level] = r.whole(t.value(), key, 1, kMaxTarget);
             }
         } else if (part == "capacities") {
             for (auto c = r.object(it.value(), part).begin(); c != it.value().end(); ++c) {
                 const std::string key = part + "." + c.key();
+                r.known(c.key(), kCapacities, part, "key", "capacities are");
                 if (c.key() == "player") o.playerCapacity = r.whole(c.value(), key, 1, kMaxCapacity);
                 else if (c.key() == "rivals") o.rivalCapacity = r.whole(c.value(), key, 1, kMaxCapacity);
                 else r.fail(key, "unknown; capacities are \"player\" and \"rivals\"");
             }
         } else {
-            r.fail(part, "unknown; the parts are \"upgrades\", \"targets\" and \"capacities\"");
+            r.known(part, kParts, "", "part", "the parts are");
         }
     }
     return o;

@@ -44,6 +44,27 @@ std::string DefaultBusload(const char* argv0) {
     return (self.parent_path().parent_path().parent_path() / "src" / "app" / "busload").lexically_normal().string();
 }
 
+// The results folder: made now (with its parents), and refused with exit 2 when it cannot be
+// (a file standing where it should be, /proc, no permission, a full disk), before anything is
+// played.
+void PrepareOutDir(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) throw std::runtime_error("--out " + dir + ": cannot create the folder (" + ec.message() + ")");
+    if (!fs::is_directory(dir, ec)) throw std::runtime_error("--out " + dir + ": is not a folder");
+    const fs::path probe = fs::path(dir) / ".balance-write-check";
+    {
+        std::ofstream f(probe, std::ios::trunc);
+        f << "ok\n";
+        f.flush();
+        if (!f) {
+            fs::remove(probe, ec);
+            throw std::runtime_error("--out " + dir + ": cannot write in the folder");
+        }
+    }
+    fs::remove(probe, ec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +128,8 @@ int main(int argc, char** argv) {
                 o.economy = bl::EconomyOverride::Load(v);
             } else if (a == "--scene") {
                 o.scene = v;
-                if (!fs::is_regular_file(v)) throw std::runtime_error(a + ": " + v + " is not a scene file");
+                std::error_code ec;
+                if (!fs::is_regular_file(v, ec)) throw std::runtime_error(a + ": " + v + " is not a scene file");
             } else if (a == "--busload") {
                 o.busloadPath = v;
             } else {
@@ -122,6 +144,7 @@ int main(int argc, char** argv) {
         if (o.to < o.from) throw std::runtime_error("--to " + std::to_string(o.to) + " is below --from " + std::to_string(o.from));
         if (!run && !seedGiven) throw std::runtime_error("--seed S is needed");
         if (run && d.lastSeed == 0) throw std::runtime_error("--seeds A-B is needed");
+        PrepareOutDir(o.outDir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "balance: %s\n%s", e.what(), kUsage);
         return 2;
@@ -137,9 +160,12 @@ int main(int argc, char** argv) {
     }
 
     // One seed: rows as they come, to the CSV at once (a crash keeps what was played).
-    fs::create_directories(o.outDir);
     std::ofstream csv(fs::path(o.outDir) / "results.csv", std::ios::trunc);
     csv << bl::CsvHeader() << "\n";
+    if (!csv) {
+        std::fprintf(stderr, "balance: --out %s: results.csv cannot be written\n", o.outDir.c_str());
+        return 2;
+    }
     int settled = 0;
     const int levels = o.to - o.from + 1;
     bl::Json rows = bl::Json::array();

@@ -1,8 +1,8 @@
 #include "platform/physics/PhysicsLayers.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "platform/FileRead.h"
 
 namespace bl {
 
@@ -112,13 +112,10 @@ void PhysicsLayers::LoadJson(const Json& doc, const std::string& file) {
 }
 
 void PhysicsLayers::Load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error(path + ": cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    const std::string text = ReadUtf8FileOrThrow(path);
     Json doc;
     try {
-        doc = Json::parse(ss.str());
+        doc = Json::parse(text);
     } catch (const std::exception& e) {
         throw std::runtime_error(path + ": not valid JSON: " + e.what());
     }

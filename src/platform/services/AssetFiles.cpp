@@ -1,8 +1,8 @@
 #include "platform/services/AssetFiles.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "platform/FileRead.h"
 
 namespace bl {
 
@@ -29,15 +29,20 @@ std::string AssetFiles::Find(const std::string& assetsDir, const std::string& fo
 }
 
 std::string AssetFiles::ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw FieldError(path + ": cannot be read");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    try {
+        return ReadFileOrThrow(path);
+    } catch (const std::runtime_error& e) {
+        throw FieldError(e.what());
+    }
 }
 
 Json AssetFiles::ReadJson(const std::string& path) {
-    std::string text = ReadText(path);
+    std::string text;
+    try {
+        text = ReadUtf8FileOrThrow(path);
+    } catch (const std::runtime_error& e) {
+        throw FieldError(e.what());
+    }
     try {
         return Json::parse(text);
     } catch (const std::exception& e) {

@@ -17,7 +17,8 @@ public:
     static std::string Find(const std::string& assetsDir, const std::string& folder, const std::string& name,
                             std::initializer_list<const char*> extensions);
     static bool Exists(const std::string& path);
-    // Whole file as bytes; throws FieldError naming the path when it cannot be read.
+    // Whole file as bytes; throws FieldError naming the path when it cannot be read or is no
+    // regular file of at most kMaxReadFileSize bytes. ReadJson also refuses text that is not UTF-8.
     static std::string ReadText(const std::string& path);
     // Parsed JSON; throws FieldError naming the path on a read or parse error.
     static Json ReadJson(const std::string& path);

@@ -1,6 +1,6 @@
 #pragma once
-// A plain-text resource shipped with the game (the rival-name word list): the file's bytes as
-// they are, line breaks included. Named by file name under assets/text/ ("names" finds
+// A plain-text resource shipped with the game (the rival-name word list): the file's text,
+// line breaks included; bytes that are not UTF-8 are replaced by U+FFFD and logged once. Named by file name under assets/text/ ("names" finds
 // assets/text/names or assets/text/names.txt) or by a path relative to the assets folder.
 #include <memory>
 #include <string>

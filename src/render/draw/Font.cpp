@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <string>
+
+#include "platform/FileRead.h"
 
 namespace bl {
 
@@ -31,11 +32,8 @@ Font::Font() = default;
 Font::~Font() = default;
 
 bool Font::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string bytes = ss.str();
+    std::string bytes, why;
+    if (ReadRegularFile(path, kMaxReadFileSize, bytes, why) != FileReadStatus::Ok) return false;
     auto info = std::make_unique<stbtt_fontinfo>();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     if (bytes.size() < 12 || !stbtt_InitFont(info.get(), p, stbtt_GetFontOffsetForIndex(p, 0))) return false;

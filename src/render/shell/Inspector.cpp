@@ -225,7 +225,7 @@ void Inspector::classFields() {
         if (t->classFields.empty()) continue;
         if (!ImGui::TreeNode(name.c_str())) continue;
         for (const ClassFieldDesc& f : t->classFields) {
-            std::string v = f.write ? f.write(dc).dump() : "?";
+            std::string v = f.write ? f.write(dc).dump(-1, ' ', false, Json::error_handler_t::replace) : "?";
             ImGui::Text("%s = %s", f.name.c_str(), v.c_str());
         }
         ImGui::TreePop();

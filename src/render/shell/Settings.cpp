@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/FieldCodec.h"
+#include "platform/FileRead.h"
 
 namespace bl {
 
@@ -19,11 +19,10 @@ std::string Settings::PathBeside(const std::string& prefsPath) {
 bool Settings::load(const std::string& path) {
     path_ = path;
     if (path.empty()) return false;
-    std::ifstream in(path);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false);
+    // Read as every file is: a FIFO or a device at this path is not opened for reading.
+    std::string text, why;
+    if (ReadRegularFile(path, kMaxReadFileSize, text, why) != FileReadStatus::Ok) return false;
+    Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) return false;
     if (j.contains("sound") && j["sound"].is_boolean()) sound = j["sound"].get<bool>();
     if (j.contains("haptics") && j["haptics"].is_boolean()) haptics = j["haptics"].get<bool>();

@@ -163,7 +163,13 @@ int WindowApp::Run(const WindowAppOptions& o) {
         if (!o.dump.empty()) {
             Json d = DumpState(e);
             d["notes"] = notes;
-            std::ofstream(o.dump) << d.dump(1) << "\n";
+            // A name that is not UTF-8 (from a word list) is written as U+FFFD, never a throw.
+            std::ofstream f(o.dump);
+            f << d.dump(1, ' ', false, Json::error_handler_t::replace) << "\n";
+            if (!f) {
+                std::fprintf(stderr, "--out %s: cannot be written (does its folder exist?)\n", o.dump.c_str());
+                code = 2;
+            }
         }
     }
 
