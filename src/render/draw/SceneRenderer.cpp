@@ -90,6 +90,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     camRot_ = camRot;
     const Vec3 camFwd = camRot * Vec3::forward();
 
+    markUncut(engine);
     // Gather what is drawn this frame.
     for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) track(r, Kind::Mesh);
     for (SkinnedMeshRenderer* r : engine.FindObjectsOfType<SkinnedMeshRenderer>()) track(r, Kind::Skinned);
@@ -200,7 +201,8 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
         bool show = boxVisible(viewPlanes, it->bmin, it->bmax) ||
                     (options.shadows && boxVisible(moving_.planes, it->bmin, it->bmax));
         if (!show) continue;
-        emit(*it, vbuf_, (options.cutTestEverywhere || BoxMayBeCut(cuts_, cutView_, it->bmin, it->bmax)) ? cutIbuf_ : ibuf_);
+        const bool mayBeCut = !it->uncut && (options.cutTestEverywhere || BoxMayBeCut(cuts_, cutView_, it->bmin, it->bmax));
+        emit(*it, vbuf_, mayBeCut ? cutIbuf_ : ibuf_);
         ++stats_.streamedRenderers;
     }
     streamWhole_ = ibuf_.size();
@@ -235,12 +237,27 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
         });
         vbuf_.clear();
         ibuf_.clear();
-        for (Item* it : transparent_)
-            if (boxVisible(viewPlanes, it->bmin, it->bmax)) emit(*it, vbuf_, ibuf_);
+        // Stretches of the far-to-near order, each drawn whole or with the cut test.
+        struct Stretch {
+            size_t first, count;
+            bool whole;
+        };
+        std::vector<Stretch> stretches;
+        for (Item* it : transparent_) {
+            if (!boxVisible(viewPlanes, it->bmin, it->bmax)) continue;
+            const size_t first = ibuf_.size();
+            emit(*it, vbuf_, ibuf_);
+            const bool whole = it->uncut;
+            if (!stretches.empty() && stretches.back().whole == whole) stretches.back().count += ibuf_.size() - first;
+            else stretches.push_back({first, ibuf_.size() - first, whole});
+        }
         transparentStream_.upload(vbuf_.data(), vbuf_.size() * sizeof(WorldVertex), ibuf_.data(), ibuf_.size());
-        lit_.use();
-        transparentStream_.draw();
-        ++stats_.drawCalls;
+        for (const Stretch& st : stretches) {
+            if (st.count == 0) continue;
+            (st.whole ? litWhole_ : lit_).use();
+            transparentStream_.draw(st.first, st.count);
+            ++stats_.drawCalls;
+        }
         stats_.streamedVertices += vbuf_.size();
     }
 

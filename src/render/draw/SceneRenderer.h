@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Math.h"
@@ -113,6 +114,8 @@ private:
         Color color, emission;
         bool unlit = false;
         bool flat = false;  // lies flat (ground, road paint): receives shadows, casts none
+        bool uncut = false;  // never cut away (what the player plays with): streamed, drawn whole
+        float cutAbove = 1e30f;  // triangles reaching above this height are left out (a wash's roof)
         Vec3 bmin, bmax;  // world bounds
         // Skinned binding: each vertex in its bone's (or the object's) space, taken once.
         const Mesh* boundMesh = nullptr;
@@ -178,6 +181,11 @@ private:
     void findCutAways(Engine& engine, const Mat4& viewProj, Vec3 camPos, Vec3 camFwd, float tanHalfFovY, int width,
                       int height, float groundY);
     void setCutUniforms();
+    // Finds, before the renderers are tracked, what this frame draws whole and what loses its
+    // roof (a car wash with the bus inside).
+    void markUncut(Engine& engine);
+    std::unordered_set<const GameObject*> uncut_;
+    std::unordered_map<const GameObject*, float> roofless_;
     std::vector<CutAway> cuts_;
     CutView cutView_;
     Vec3 camPos_, camFwd_;

@@ -42,16 +42,22 @@ protected:
     }
     // The bus in a flat colour of its own, the interface off: the share of the bus's own pixels
     // that still show with the town drawn around it.
-    float busShare() {
+    // The bus in flat magenta and the interface off.
+    GameObject* paintBus() {
         GameObject* bus = engine->Find("PlayerBus");
         EXPECT_NE(bus, nullptr);
-        if (!bus) return 0;
+        if (!bus) return nullptr;
         auto magenta = std::make_shared<Material>("unlit", Color{1, 0, 1, 1});
         for (MeshRenderer* r : engine->FindObjectsOfType<MeshRenderer>())
             if (under(r->gameObject(), bus)) r->setMaterial(magenta);
         for (SkinnedMeshRenderer* r : engine->FindObjectsOfType<SkinnedMeshRenderer>())
             if (under(r->gameObject(), bus)) r->setMaterial(magenta);
         for (Canvas* c : engine->FindObjectsOfType<Canvas>()) c->gameObject()->SetActive(false);
+        return bus;
+    }
+    float busShare() {
+        GameObject* bus = paintBus();
+        if (!bus) return 0;
         capture();
         const int seen = countMagenta();
         for (MeshRenderer* r : engine->FindObjectsOfType<MeshRenderer>())
@@ -134,6 +140,41 @@ TEST_F(ViewTest, TheBusShowsThroughTheTallestBuildingStandingBetweenItAndTheCame
         else EXPECT_LT(share, 0.5f);
         window.reset();
     }
+}
+
+// The bus loaded and standing just in front of the ring the guide leads to, as the follow camera
+// sees it: the ring's cut-away (a disc wider than the bus, reaching nearer to the camera than the
+// ring) leaves every pixel of the bus, the same ones as with the cut-aways off.
+TEST_F(ViewTest, TheBusIsWholeInFrontOfTheRingTheGuideLeadsTo) {
+    if (!haveWorlds()) GTEST_SKIP() << "no town scene generated yet";
+    loadLevel(1, 1);
+    open();
+    script(R"([{"frames": 5}, {"call": "GameManager.StartTheGame"}, {"frames": 5}])");
+    GameObject* bus = engine->Find("PlayerBus");
+    GameObject* ring = engine->Find("DropCircleBlue");
+    GameObject* cam = engine->FindWithTag("MainCamera");
+    ASSERT_TRUE(bus && ring && cam);
+    const Vec3 offset = cam->position() - bus->position();
+    // A passenger on board, so the ring arrows show and lead to the rings.
+    script(R"([{"set": "CollectRiders.Collected", "object": "PlayerBus", "value": 1}, {"frames": 1}])");
+    const Vec3 at{ring->position().x, bus->position().y, ring->position().z - 7};
+    bus->setPosition(at);
+    cam->setPosition(at + offset);
+    steps(1);
+    capture();
+    ASSERT_GE(window->scene().stats().cutAways, 2) << "the ring is no sight target";
+    // The bus's pixels with the cut-aways and without: the same ones. (What stands in front of
+    // the bus and is never cut, a waiting passenger, hides it alike in both.)
+    ASSERT_NE(paintBus(), nullptr);
+    int with = 0, without = 0;
+    for (bool cutAways : {false, true}) {
+        window->scene().options.cutAways = cutAways;
+        capture();
+        (cutAways ? with : without) = countMagenta();
+    }
+    EXPECT_GT(without, 500) << "the bus is not in the camera's view";
+    EXPECT_GE(with, without);
+    EXPECT_GE(busShare(), 0.95f);
 }
 
 // The renderer runs the per-pixel cut test only for what a cut may reach (by its bounds on
