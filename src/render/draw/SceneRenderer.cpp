@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -22,7 +23,10 @@ namespace bl {
 
 using namespace scenedraw;
 
-SceneRenderer::SceneRenderer() = default;
+SceneRenderer::SceneRenderer() : flashStar_(std::make_unique<Sprite>()) {
+    flashStar_->shape = "star";
+    flashStar_->width = flashStar_->height = 64;
+}
 
 SceneRenderer::~SceneRenderer() {
     if (!gl::DeleteTextures) return;
@@ -84,7 +88,13 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     if (!cam || width <= 0 || height <= 0) return;
 
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const Mat4 viewProj = ViewProjection(*cam, aspect);
+    Mat4 viewProj = ViewProjection(*cam, aspect);
+    if (viewOffset.x != 0 || viewOffset.y != 0) {  // the whole picture moved by that many pixels
+        Mat4 shift;
+        shift.m[12] = 2 * viewOffset.x / static_cast<float>(width);
+        shift.m[13] = 2 * viewOffset.y / static_cast<float>(height);
+        viewProj = shift * viewProj;
+    }
     const Vec3 camPos = cam->gameObject()->position();
     const Quat camRot = cam->gameObject()->rotation().normalized();
     camRot_ = camRot;
@@ -262,7 +272,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     }
 
     // Sprites, world labels and lines, far to near, both faces.
-    if (!blended_.empty()) {
+    if (!blended_.empty() || !tracers.empty()) {
         std::stable_sort(blended_.begin(), blended_.end(),
                          [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
         tbuf_.clear();
@@ -274,6 +284,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
             else if (b.type == 1) emitLabel(b.comp, viewProj, camPos, height, regular, bold);
             else emitLine(b.comp, camPos);
         }
+        emitTracers(camPos, images);  // last: over the game's lines
         if (!runs_.empty()) {
             texturedStream_.upload(tbuf_.data(), tbuf_.size() * sizeof(TexturedVertex), tibuf_.data(), tibuf_.size());
             gl::Disable(GL_CULL_FACE);
