@@ -28,6 +28,8 @@ void PlayerFeedback::afterFrame(Engine& e, AudioMixer& mixer, int w, int h, cons
     if (c.hits > 0) hits.hit();
     for (const GameSignals::Shot& s : c.shots) hits.shot(s.from, s.to);
     hits.update(udt);
+    const GameSignals::State& s = signals.state();
+    wash.update(udt, s.wanted > 0 && s.started && !s.passed && !s.failed, c.policeLost);
 }
 
 void PlayerFeedback::prepareScene(SceneRenderer& scene, int w, int h) const {
@@ -40,13 +42,14 @@ void PlayerFeedback::drawUnderInterface(UiRenderer& ui, Engine& e, int w, int h)
     if (showShapes) shapes.draw(ui, e, w, h);
 }
 
-void PlayerFeedback::drawOverInterface(UiRenderer& ui, Engine& e, Font& bold, int, int, const Rect& play) {
+void PlayerFeedback::drawOverInterface(UiRenderer& ui, Engine& e, Font& bold, int w, int h, const Rect& play) {
     const int pw = static_cast<int>(play.width), ph = static_cast<int>(play.height);
     juice.draw(ui, e, bold, pw, ph);
     if (ui.modalOpen()) return;  // a panel is up: nothing of the play over it
     const GameSignals::State& s = signals.state();
     Rect bar;
     if (s.hasHealth && !s.failed && HitEffects::HealthBarRect(e, pw, ph, bar)) hits.drawHealthPulse(ui, bar, s.health);
+    wash.draw(ui, e, bold, w, h, play);
 }
 
 void PlayerFeedback::drawOverWindow(UiRenderer& ui, int w, int h) { hits.drawFlash(ui, w, h); }

@@ -109,6 +109,39 @@ TEST_F(FeedbackTest, TheHealthBarPulsesBelowAThirdAndAShotShowsAsATracer) {
     EXPECT_TRUE(window->scene().tracers.empty());
 }
 
+TEST_F(FeedbackTest, WhileWantedAPointerLeadsToTheWashAndTheWashClearsItWithPoliceLost) {
+    if (!haveWorlds()) GTEST_SKIP() << "no town scene generated yet";
+    startLevel();
+    capture();
+    EXPECT_FALSE(window->feedback().wash.pointerShown()) << "nobody is after the bus";
+    script(R"([{"set": "GameManager.WantedLevel", "value": 0.2}, {"frames": 2}])");
+    capture();
+    EXPECT_FALSE(window->feedback().wash.pointerShown()) << "nothing of the play over the wanted tutorial";
+    script(R"([{"call": "GameManager.RemoveWantedTutScreen"}, {"frames": 2}])");
+    capture();
+    ASSERT_TRUE(window->feedback().wash.pointerShown());
+    // The badge is drawn where it says, inside the play area.
+    const Rect b = window->feedback().wash.badge();
+    const Rect play = window->layout().play;
+    EXPECT_GE(b.x, 0);
+    EXPECT_GE(b.y, 0);
+    EXPECT_LE(b.xMax(), play.width);
+    EXPECT_LE(b.yMax(), play.height);
+    const std::vector<CarWashPlace> washes = CarWashes(*engine);
+    ASSERT_EQ(washes.size(), 1u);
+    // Into the wash: the police are cleared, the pointer goes, "POLICE LOST" shows.
+    const Vec3 in = washes[0].center;
+    script(R"([{"set": "position", "object": "PlayerBus", "value": [)" + std::to_string(in.x) + "," +
+           std::to_string(engine->Find("PlayerBus")->position().y) + "," + std::to_string(in.z) + R"(]}, {"frames": 3}])");
+    capture();
+    EXPECT_FALSE(window->feedback().wash.pointerShown());
+    EXPECT_TRUE(window->feedback().wash.messageShown());
+    script(R"([{"frames": 150}])");
+    capture();
+    EXPECT_FALSE(window->feedback().wash.pointerShown());
+    EXPECT_FALSE(window->feedback().wash.messageShown()) << "a short message";
+}
+
 // With the bus in the wash, its roof is left out: the bus (in flat magenta) shows inside as it
 // does with nothing else drawn.
 TEST_F(FeedbackTest, TheWashsRoofIsCutAwayWhileTheBusIsInside) {
