@@ -93,10 +93,17 @@ void HitEffects::drawFlash(UiRenderer& ui, int w, int h) const {
 void HitEffects::drawHealthPulse(UiRenderer& ui, const Rect& bar, float health) const {
     const float p = pulse(health);
     if (p <= 0) return;
-    const float grow = bar.height * (0.25f + 0.35f * p);
-    ui.rounded({bar.x - grow, bar.y - grow, bar.width + 2 * grow, bar.height + 2 * grow}, Color{1, 0.12f, 0.1f, 0.25f + 0.45f * p},
-               bar.height * 0.5f + grow);
-    ui.quad(bar, Color{1, 0.2f, 0.15f, 0.35f * p});
+    // A red rim around the bar, beating, and the part still filled flushing red with it; the
+    // empty part stays dark, so the bar still reads as almost empty.
+    const float t = bar.height * (0.2f + 0.3f * p), gap = bar.height * 0.15f;
+    const Color rim{1, 0.15f, 0.1f, 0.45f + 0.5f * p};
+    const Rect o{bar.x - gap - t, bar.y - gap - t, bar.width + 2 * (gap + t), bar.height + 2 * (gap + t)};
+    ui.quad({o.x, o.y, o.width, t}, rim);                       // below
+    ui.quad({o.x, o.yMax() - t, o.width, t}, rim);              // above
+    ui.quad({o.x, o.y + t, t, o.height - 2 * t}, rim);          // left
+    ui.quad({o.xMax() - t, o.y + t, t, o.height - 2 * t}, rim);  // right
+    const float filled = bar.width * std::clamp(health, 0.0f, 1.0f);
+    if (filled > 0) ui.quad({bar.x, bar.y, filled, bar.height}, Color{1, 0.2f, 0.15f, 0.5f * p});
 }
 
 bool HitEffects::HealthBarRect(Engine& e, int w, int h, Rect& out) {
