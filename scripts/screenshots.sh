@@ -27,5 +27,7 @@ settings_dir="$(mktemp -d)"
 echo '{"shapes": true}' > "$settings_dir/settings.json"
 "$bin" --script docs/screenshots/delivery.json --save "$settings_dir/prefs.json" --screenshot docs/screenshots/delivery-shapes.png
 rm -rf "$settings_dir"
+# Hunted and hit: the red edges, the health bar beating below a third, the badge leading to the wash.
+"$bin" --script docs/screenshots/hunted.json --screenshot docs/screenshots/hunted.png
 "$bin" --script docs/screenshots/prestart.json --screenshot docs/screenshots/inspector.png --inspector --select LevelFlow
-echo "docs/screenshots: prestart driving ring missions missions-landscape lastlevel prestart-landscape lastlevel-tall win delivery-shapes inspector"
+echo "docs/screenshots: prestart driving ring missions missions-landscape lastlevel prestart-landscape lastlevel-tall win delivery-shapes hunted inspector"

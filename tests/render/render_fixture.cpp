@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/Scenario.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIRect.h"
@@ -56,6 +57,18 @@ void WindowTest::loadLevel(int world, int stage) {
 
 void WindowTest::steps(int n) {
     for (int i = 0; i < n; ++i) ASSERT_TRUE(window->step(1.0f / 60));
+}
+
+void WindowTest::script(const std::string& stepsJson) {
+    ScenarioHooks hooks;
+    hooks.beforeFrame = [&](Engine&) {
+        window->afterEngineFrame();  // the frame before (nothing when none is open)
+        window->beforeEngineFrame();
+    };
+    Json notes = Json::array();
+    RunSteps(*engine, Json::parse(stepsJson), 1.0f / 60, hooks, notes);
+    window->afterEngineFrame();
+    EXPECT_TRUE(notes.empty()) << notes.dump();
 }
 
 void WindowTest::capture() {

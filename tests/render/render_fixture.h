@@ -26,6 +26,9 @@ protected:
     void loadLevel(int world, int stage);
     // Plays n frames of 1/60 s in the window.
     void steps(int n);
+    // Runs scenario steps (the runner's JSON form) in the window, as a script given to the game
+    // executable does: each engine frame between the window's own before and after.
+    void script(const std::string& stepsJson);
     // Draws the current state and reads it back (rows from the top).
     void capture();
     // The pixel at (x, y) with the origin at the bottom-left, as the interface's layout has it.

@@ -140,13 +140,43 @@ std::vector<float> Tune(int rate) {
     return s;
 }
 
+// A hit on the bus: a low thud with a short metallic ring over it, a fifth of a second.
+std::vector<float> MakeHit(int rate) {
+    std::vector<float> s(static_cast<size_t>(0.22f * static_cast<float>(rate)), 0.0f);
+    uint32_t noise = 777;
+    float phase = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(rate);
+        noise = noise * 1664525u + 1013904223u;
+        const float n = static_cast<float>(noise >> 8) / static_cast<float>(1u << 24) * 2 - 1;
+        phase += kTau * (140.0f - 260.0f * t) / static_cast<float>(rate);  // the thud falls in pitch
+        const float thud = std::sin(phase) * std::exp(-t / 0.05f);
+        const float ring = (std::sin(kTau * 1320 * t) + 0.6f * std::sin(kTau * 2090 * t)) * std::exp(-t / 0.035f);
+        s[i] = thud + 0.35f * ring + 0.5f * n * std::exp(-t / 0.01f);
+    }
+    Normalise(s, 0.8f);
+    return s;
+}
+
+// The police shaken off: a quick rising run of three notes, then the top note held.
+std::vector<float> MakePoliceLost(int rate) {
+    std::vector<float> s;
+    const std::vector<float> bell{1, 0.4f, 0.15f};
+    const int notes[] = {5, 9, 12, 17};  // D5 F#5 A5 D6
+    for (int i = 0; i < 3; ++i) AddNote(s, rate, 0.09f * static_cast<float>(i), 0.12f, NoteHz(notes[i]), 0.8f, 0.2f, bell);
+    AddNote(s, rate, 0.27f, 0.6f, NoteHz(notes[3]), 1, 0.3f, bell);
+    Normalise(s, 0.6f);
+    return s;
+}
+
 }  // namespace
 
 std::shared_ptr<AudioClip> SoundCues::Synthesize(Cue c, int rate) {
     auto clip = std::make_shared<AudioClip>();
     clip->sampleRate = rate;
     static const char* const names[kCueCount] = {"cue:chime", "cue:coin", "cue:fanfare", "cue:sting",
-                                                  "cue:click", "cue:engine", "cue:music"};
+                                                  "cue:click", "cue:engine", "cue:music", "cue:hit",
+                                                  "cue:police-lost"};
     clip->resourceName = names[c];
     switch (c) {
         case Chime: clip->samples = MakeChime(rate); break;
@@ -156,6 +186,8 @@ std::shared_ptr<AudioClip> SoundCues::Synthesize(Cue c, int rate) {
         case Click: clip->samples = MakeClick(rate); break;
         case EngineLoop: clip->samples = EngineHum(rate); break;
         case Music: clip->samples = Tune(rate); break;
+        case Hit: clip->samples = MakeHit(rate); break;
+        case PoliceLost: clip->samples = MakePoliceLost(rate); break;
         case kCueCount: break;
     }
     return clip;
@@ -193,6 +225,13 @@ void SoundCues::update(const GameSignals::Changes& c, const GameSignals::State& 
     for (int i = 0; i < std::min(c.presses, 2); ++i) play(Click, mixer, 0.7f);
     if (c.won) play(Fanfare, mixer, 0.9f);
     if (c.lost) play(Sting, mixer, 0.9f);
+    // Hits: one thud a frame however many landed (a second one would only be louder), pitched a
+    // little differently each time so a burst does not drone.
+    if (c.hits > 0) {
+        static const float pitches[] = {1.0f, 0.92f, 1.07f, 0.96f};
+        play(Hit, mixer, 0.9f, pitches[hitCount_++ % 4]);
+    }
+    if (c.policeLost) play(PoliceLost, mixer, 0.85f);
 
     // The engine runs while there is a bus and its level has not ended.
     const bool running = s.hasBus && !s.passed && !s.failed;

@@ -2,7 +2,8 @@
 // The window's own sounds, synthesised in code when the window opens (nothing is read from disk
 // or downloaded): a delivery chime that rises a step of the major scale with each passenger let
 // out in one ring visit, a coin, a win fanfare, a lose sting, a button click, a looping engine
-// whose pitch and loudness follow the bus's speed, and quiet background music. They play through
+// whose pitch and loudness follow the bus's speed, quiet background music, a metal thud for
+// every hit the bus takes and a rising all-clear when the car wash shakes off the police. They play through
 // the window's mixer, so the sound setting (the mixer's mute) silences them with everything
 // else; the music setting stops only the music.
 #include <array>
@@ -17,7 +18,7 @@ class AudioMixer;
 
 class SoundCues {
 public:
-    enum Cue { Chime, Coin, Fanfare, Sting, Click, EngineLoop, Music, kCueCount };
+    enum Cue { Chime, Coin, Fanfare, Sting, Click, EngineLoop, Music, Hit, PoliceLost, kCueCount };
     static constexpr int kRate = 22050;
     // Mixer voices of the cues; the engine's audio system numbers its own voices from 0 up.
     static constexpr int kEngineVoice = -1, kMusicVoice = -2, kOneShotVoice = -3;
@@ -34,7 +35,8 @@ public:
     // The engine loop's pitch and volume at a speed in units per second.
     static void EngineSound(float speed, float& pitch, float& volume);
 
-    // Reacts to one engine frame of dt seconds: chimes, fanfare, sting, clicks, the engine.
+    // Reacts to one engine frame of dt seconds: chimes, fanfare, sting, clicks, hits, the
+    // all-clear, the engine.
     void update(const GameSignals::Changes& c, const GameSignals::State& s, float dt, AudioMixer& mixer);
     // Music on or off (the setting), started once the mixer is there.
     void setMusic(bool on, AudioMixer& mixer);
@@ -47,6 +49,7 @@ public:
 private:
     std::array<std::shared_ptr<const AudioClip>, kCueCount> clips_;
     int visit_ = 0;           // deliveries in the current ring visit
+    unsigned hitCount_ = 0;   // hits heard so far (turns their pitch)
     float sinceDelivery_ = 1e9f;
     bool engineOn_ = false, musicOn_ = false, paused_ = false;
     float enginePitch_ = 1, engineVolume_ = 0;

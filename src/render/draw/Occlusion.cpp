@@ -52,6 +52,17 @@ std::vector<GameObject*> SightObjects(Engine& engine) {
     return out;
 }
 
+std::vector<GameObject*> UncutObjects(Engine& engine) {
+    std::vector<GameObject*> out = SightObjects(engine);
+    std::vector<GameObject*> tagged;
+    for (const char* tag : {"AiBus", "WaitingMan", "copMan", "DropOff"}) {
+        engine.FindGameObjectsWithTag(tag, tagged);
+        for (GameObject* o : tagged)
+            if (o->activeInHierarchy() && std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
+    }
+    return out;
+}
+
 bool CutFor(const SightTarget& t, const Mat4& viewProj, Vec3 camPos, Vec3 camFwd, float tanHalfFovY, int width,
             int height, CutAway& out) {
     const float depth = Dot(t.center - camPos, camFwd);

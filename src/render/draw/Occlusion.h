@@ -9,6 +9,11 @@
 //
 // Sight targets: the object named "PlayerBus" and whatever each guide arrow on it points at
 // while the arrow shows (the nearest waiting passenger, the ring for a colour on board).
+//
+// What the player plays with is never cut, from any camera position: a cut around one target
+// (a ring the bus drives into) would otherwise open another (the bus itself) standing in front
+// of it. The player's bus, the rivals, the waiting passengers, the officers, the rings and every
+// sight target are drawn whole, with everything they carry.
 #include <vector>
 
 #include "platform/Math.h"
@@ -35,6 +40,10 @@ inline constexpr float kCutPadding = 1.3f;  // the disc's radius over the target
 
 // The objects to keep in sight, the bus first; none when the scene has no bus.
 std::vector<GameObject*> SightObjects(Engine& engine);
+
+// The objects (with their whole hierarchies) the cut-aways never touch: "PlayerBus", the objects
+// tagged "AiBus", "WaitingMan", "copMan" and "DropOff", and the sight targets. Active ones only.
+std::vector<GameObject*> UncutObjects(Engine& engine);
 
 // The cut for one target seen by a camera (view-projection, position, unit forward axis, the
 // tangent of half its vertical view) on a width x height viewport; false when the target is

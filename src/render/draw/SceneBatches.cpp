@@ -109,6 +109,21 @@ void SceneRenderer::track(Component* c, Kind kind) {
     it.color = color;
     it.emission = emission;
     it.unlit = unlit;
+    it.uncut = uncut_.count(o) > 0;
+    const auto roof = roofless_.find(o);
+    it.cutAbove = roof == roofless_.end() ? 1e30f : roof->second;
+    // Drawn whole or without its roof: kept out of the batches, whose triangles a cut may reach
+    // and which hold every triangle.
+    const bool streamOnly = it.uncut || it.cutAbove < 1e29f;
+    if (streamOnly && it.cell != kNoCell) {
+        auto cit = cells_.find(it.cell);
+        if (cit != cells_.end()) {
+            auto& mem = cit->second.members;
+            mem.erase(std::remove(mem.begin(), mem.end(), c), mem.end());
+            cit->second.dirty = true;
+        }
+        it.cell = kNoCell;
+    }
     if (it.cell != kNoCell) return;  // batched and unchanged
 
     Vec3 lmn, lmx;
@@ -125,7 +140,7 @@ void SceneRenderer::track(Component* c, Kind kind) {
     }
     if (color.a < 0.999f) {
         transparent_.push_back(&it);
-    } else if (it.still >= options.stillFrames) {
+    } else if (it.still >= options.stillFrames && !streamOnly) {
         Vec3 mid = (it.bmin + it.bmax) * 0.5f;
         float cs = options.cellSize > 1 ? options.cellSize : 1;
         int64_t cx = static_cast<int64_t>(std::floor(mid.x / cs)), cz = static_cast<int64_t>(std::floor(mid.z / cs));
@@ -205,6 +220,7 @@ void SceneRenderer::emit(Item& it, std::vector<WorldVertex>& out, std::vector<ui
         if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
             static_cast<size_t>(c) >= n)
             continue;
+        if (it.cutAbove < 1e29f && std::max({v[a].py, v[b].py, v[c].py}) > it.cutAbove) continue;
         idx.push_back(base + static_cast<uint32_t>(a));
         idx.push_back(base + static_cast<uint32_t>(b));
         idx.push_back(base + static_cast<uint32_t>(c));

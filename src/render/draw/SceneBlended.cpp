@@ -1,7 +1,7 @@
 #include "render/draw/SceneRenderer.h"
 
 // Sprites, world labels and lines: quads and ribbons in world space in the textured stream,
-// in runs that share a texture.
+// in runs that share a texture; and the window's tracers of the officers' shots.
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +131,41 @@ void SceneRenderer::emitLine(const Component* c, Vec3 camPos) {
         for (uint32_t d : {0u, 1u, 3u, 0u, 3u, 2u}) tibuf_.push_back(k + d);
     }
     addRun(whiteTexture_, first, tibuf_.size() - first);
+}
+
+void SceneRenderer::ribbon(Vec3 a, Vec3 b, float width, Color col, Vec3 camPos) {
+    const Vec3 t = (b - a).normalized();
+    const Vec3 side = Cross(t, (camPos - (a + b) * 0.5f).normalized()).normalized() * (width * 0.5f);
+    const uint8_t r = unorm(col.r), g = unorm(col.g), bl = unorm(col.b), al = unorm(col.a);
+    const uint32_t base = static_cast<uint32_t>(tbuf_.size());
+    for (Vec3 p : {a - side, a + side, b - side, b + side}) tbuf_.push_back({p.x, p.y, p.z, 0.5f, 0.5f, r, g, bl, al});
+    const size_t first = tibuf_.size();
+    for (uint32_t d : {0u, 1u, 3u, 0u, 3u, 2u}) tibuf_.push_back(base + d);
+    addRun(whiteTexture_, first, 6);
+}
+
+void SceneRenderer::emitTracers(Vec3 camPos, SpriteImages& images) {
+    const Vec3 right = camRot_ * Vec3{1, 0, 0}, up = camRot_ * Vec3{0, 1, 0};
+    for (const Tracer& tr : tracers) {
+        const float f = std::clamp(tr.fade, 0.0f, 1.0f);
+        if (f <= 0 || Distance(tr.from, tr.to) < 1e-3f) continue;
+        // A wide warm glow under a bright core, so the shot reads at phone size.
+        ribbon(tr.from, tr.to, 0.5f, Color{1, 0.55f, 0.1f, 0.4f * f}, camPos);
+        ribbon(tr.from, tr.to, 0.16f, Color{1, 0.97f, 0.72f, f}, camPos);
+        // The muzzle flash: a star facing the camera, biggest when the shot is new.
+        const float s = 0.35f + 0.6f * f;
+        const Color c{1, 0.85f, 0.3f, f};
+        const uint8_t r = unorm(c.r), g = unorm(c.g), b = unorm(c.b), a = unorm(c.a);
+        const uint32_t base = static_cast<uint32_t>(tbuf_.size());
+        const Vec3 corners[4] = {tr.from - right * s - up * s, tr.from + right * s - up * s, tr.from + right * s + up * s,
+                                 tr.from - right * s + up * s};
+        const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+        for (int i = 0; i < 4; ++i)
+            tbuf_.push_back({corners[i].x, corners[i].y, corners[i].z, uv[i][0], uv[i][1], r, g, b, a});
+        const size_t first = tibuf_.size();
+        for (uint32_t d : {0u, 1u, 2u, 0u, 2u, 3u}) tibuf_.push_back(base + d);
+        addRun(&images.get(flashStar_.get()), first, 6);
+    }
 }
 
 }  // namespace bl

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -22,7 +23,10 @@ namespace bl {
 
 using namespace scenedraw;
 
-SceneRenderer::SceneRenderer() = default;
+SceneRenderer::SceneRenderer() : flashStar_(std::make_unique<Sprite>()) {
+    flashStar_->shape = "star";
+    flashStar_->width = flashStar_->height = 64;
+}
 
 SceneRenderer::~SceneRenderer() {
     if (!gl::DeleteTextures) return;
@@ -84,12 +88,19 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     if (!cam || width <= 0 || height <= 0) return;
 
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    const Mat4 viewProj = ViewProjection(*cam, aspect);
+    Mat4 viewProj = ViewProjection(*cam, aspect);
+    if (viewOffset.x != 0 || viewOffset.y != 0) {  // the whole picture moved by that many pixels
+        Mat4 shift;
+        shift.m[12] = 2 * viewOffset.x / static_cast<float>(width);
+        shift.m[13] = 2 * viewOffset.y / static_cast<float>(height);
+        viewProj = shift * viewProj;
+    }
     const Vec3 camPos = cam->gameObject()->position();
     const Quat camRot = cam->gameObject()->rotation().normalized();
     camRot_ = camRot;
     const Vec3 camFwd = camRot * Vec3::forward();
 
+    markUncut(engine);
     // Gather what is drawn this frame.
     for (MeshRenderer* r : engine.FindObjectsOfType<MeshRenderer>()) track(r, Kind::Mesh);
     for (SkinnedMeshRenderer* r : engine.FindObjectsOfType<SkinnedMeshRenderer>()) track(r, Kind::Skinned);
@@ -200,7 +211,8 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
         bool show = boxVisible(viewPlanes, it->bmin, it->bmax) ||
                     (options.shadows && boxVisible(moving_.planes, it->bmin, it->bmax));
         if (!show) continue;
-        emit(*it, vbuf_, (options.cutTestEverywhere || BoxMayBeCut(cuts_, cutView_, it->bmin, it->bmax)) ? cutIbuf_ : ibuf_);
+        const bool mayBeCut = !it->uncut && (options.cutTestEverywhere || BoxMayBeCut(cuts_, cutView_, it->bmin, it->bmax));
+        emit(*it, vbuf_, mayBeCut ? cutIbuf_ : ibuf_);
         ++stats_.streamedRenderers;
     }
     streamWhole_ = ibuf_.size();
@@ -235,17 +247,32 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
         });
         vbuf_.clear();
         ibuf_.clear();
-        for (Item* it : transparent_)
-            if (boxVisible(viewPlanes, it->bmin, it->bmax)) emit(*it, vbuf_, ibuf_);
+        // Stretches of the far-to-near order, each drawn whole or with the cut test.
+        struct Stretch {
+            size_t first, count;
+            bool whole;
+        };
+        std::vector<Stretch> stretches;
+        for (Item* it : transparent_) {
+            if (!boxVisible(viewPlanes, it->bmin, it->bmax)) continue;
+            const size_t first = ibuf_.size();
+            emit(*it, vbuf_, ibuf_);
+            const bool whole = it->uncut;
+            if (!stretches.empty() && stretches.back().whole == whole) stretches.back().count += ibuf_.size() - first;
+            else stretches.push_back({first, ibuf_.size() - first, whole});
+        }
         transparentStream_.upload(vbuf_.data(), vbuf_.size() * sizeof(WorldVertex), ibuf_.data(), ibuf_.size());
-        lit_.use();
-        transparentStream_.draw();
-        ++stats_.drawCalls;
+        for (const Stretch& st : stretches) {
+            if (st.count == 0) continue;
+            (st.whole ? litWhole_ : lit_).use();
+            transparentStream_.draw(st.first, st.count);
+            ++stats_.drawCalls;
+        }
         stats_.streamedVertices += vbuf_.size();
     }
 
     // Sprites, world labels and lines, far to near, both faces.
-    if (!blended_.empty()) {
+    if (!blended_.empty() || !tracers.empty()) {
         std::stable_sort(blended_.begin(), blended_.end(),
                          [](const Blended& a, const Blended& b) { return a.depth > b.depth; });
         tbuf_.clear();
@@ -257,6 +284,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
             else if (b.type == 1) emitLabel(b.comp, viewProj, camPos, height, regular, bold);
             else emitLine(b.comp, camPos);
         }
+        emitTracers(camPos, images);  // last: over the game's lines
         if (!runs_.empty()) {
             texturedStream_.upload(tbuf_.data(), tbuf_.size() * sizeof(TexturedVertex), tibuf_.data(), tibuf_.size());
             gl::Disable(GL_CULL_FACE);

@@ -22,10 +22,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/ui/Vec2.h"
 #include "render/draw/Occlusion.h"
 #include "render/gl/GpuBuffer.h"
 #include "render/gl/Mat4.h"
@@ -39,6 +41,7 @@ class Engine;
 class Font;
 class GameObject;
 class Mesh;
+class Sprite;
 class SpriteImages;
 class Texture;
 
@@ -91,6 +94,16 @@ public:
     // The camera's view-projection for a viewport.
     static Mat4 ViewProjection(const Camera& camera, float aspect);
 
+    // Drawn on top of the game's own things, set by the window before each draw: an offset of
+    // the whole view in pixels (the shake of a hit; the camera itself stays where the game put
+    // it) and the officers' shots as tracers, each with a muzzle flash at its start.
+    struct Tracer {
+        Vec3 from, to;
+        float fade = 1;  // 1 new, 0 gone
+    };
+    Vec2 viewOffset{0, 0};
+    std::vector<Tracer> tracers;
+
     Lighting lighting;
     Options options;
     unsigned targetFramebuffer = 0;  // what draw() draws into (0: the window's frame)
@@ -113,6 +126,8 @@ private:
         Color color, emission;
         bool unlit = false;
         bool flat = false;  // lies flat (ground, road paint): receives shadows, casts none
+        bool uncut = false;  // never cut away (what the player plays with): streamed, drawn whole
+        float cutAbove = 1e30f;  // triangles reaching above this height are left out (a wash's roof)
         Vec3 bmin, bmax;  // world bounds
         // Skinned binding: each vertex in its bone's (or the object's) space, taken once.
         const Mesh* boundMesh = nullptr;
@@ -173,11 +188,19 @@ private:
     void emitSprite(const Component* c, const Mat4& view, SpriteImages& images);
     void emitLabel(const Component* c, const Mat4& viewProj, Vec3 camPos, int height, Font& regular, Font& bold);
     void emitLine(const Component* c, Vec3 camPos);
+    void emitTracers(Vec3 camPos, SpriteImages& images);
+    void ribbon(Vec3 a, Vec3 b, float width, Color color, Vec3 camPos);
+    std::unique_ptr<Sprite> flashStar_;
     Quat camRot_;  // the camera's rotation this frame (labels that face the camera use it)
     void addRun(const Texture* t, size_t first, size_t count);
     void findCutAways(Engine& engine, const Mat4& viewProj, Vec3 camPos, Vec3 camFwd, float tanHalfFovY, int width,
                       int height, float groundY);
     void setCutUniforms();
+    // Finds, before the renderers are tracked, what this frame draws whole and what loses its
+    // roof (a car wash with the bus inside).
+    void markUncut(Engine& engine);
+    std::unordered_set<const GameObject*> uncut_;
+    std::unordered_map<const GameObject*, float> roofless_;
     std::vector<CutAway> cuts_;
     CutView cutView_;
     Vec3 camPos_, camFwd_;

@@ -1,12 +1,15 @@
 #include "render/draw/SceneRenderer.h"
 
 // The opaque world pass: each draw goes to the lit shader with the cut-away test only when a
-// cut may touch it, near to far; and the cut-aways around the sight targets for this frame.
+// cut may touch it, near to far; the cut-aways around the sight targets for this frame, and what
+// no cut ever touches.
 
 #include <algorithm>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "render/draw/CarWashes.h"
 #include "render/draw/Occlusion.h"
 #include "render/draw/SceneHelpers.h"
 #include "render/gl/GlApi.h"
@@ -118,6 +121,28 @@ void SceneRenderer::findCutAways(Engine& engine, const Mat4& viewProj, Vec3 camP
         if (CutFor(t, viewProj, camPos, camFwd, tanHalfFovY, width, height, cut)) cuts_.push_back(cut);
     }
     stats_.cutAways = static_cast<int>(cuts_.size());
+}
+
+void SceneRenderer::markUncut(Engine& engine) {
+    uncut_.clear();
+    roofless_.clear();
+    if (!options.cutAways) return;
+    std::vector<const GameObject*> stack;
+    for (GameObject* o : UncutObjects(engine)) {
+        stack.assign(1, o);
+        while (!stack.empty()) {
+            const GameObject* n = stack.back();
+            stack.pop_back();
+            if (!uncut_.insert(n).second) continue;
+            for (auto& ch : n->children()) stack.push_back(ch.get());
+        }
+    }
+    // A car wash with the player's bus in its way through shows without its roof (its own
+    // renderers only: the spray and the message are objects of their own).
+    const GameObject* bus = engine.Find("PlayerBus");
+    if (!bus || !bus->activeInHierarchy()) return;
+    for (const CarWashPlace& w : CarWashes(engine))
+        if (Inside(w, bus->position())) roofless_[w.wash] = w.roofY;
 }
 
 void SceneRenderer::setCutUniforms() {

@@ -300,12 +300,16 @@ void GameWindow::render() {
     engine_.input().screenHeight = l.play.height;
     msaa_.begin(w, h, window_.samples());  // anti-aliased when the window draws with samples
     scene_.targetFramebuffer = msaa_.framebuffer();
+    feedback_.prepareScene(scene_, w, h);
     scene_.draw(engine_, w, h, images_, regular_, bold_);
     ui_.begin(w, h, images_);
     feedback_.drawUnderInterface(ui_, engine_, w, h);  // marks on the world: the whole window
     ui_.setArea(l.play);  // the interface and the window's controls keep to the play area
     ui_.drawCanvases(engine_, regular_, bold_);
-    feedback_.drawOverInterface(ui_, engine_, bold_, static_cast<int>(l.play.width), static_cast<int>(l.play.height));
+    feedback_.drawOverInterface(ui_, engine_, bold_, w, h, l.play);
+    ui_.setArea(l.screen);
+    feedback_.drawOverWindow(ui_, w, h);  // a hit's red edges: the whole window
+    ui_.setArea(l.play);
     if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
     overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
     overlay_.drawSettings(ui_, regular_, bold_, settings_);

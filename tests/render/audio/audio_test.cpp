@@ -220,6 +220,25 @@ TEST(SoundCuesTest, ChimesClimbWithinAVisitTheEngineFollowsTheLevelAndPauseAndMu
     EXPECT_GT(loudness(), 0.01f);
 }
 
+// A frame with hits plays one thud however many landed; the police lost play the all-clear.
+TEST(SoundCuesTest, HitsThudOncePerFrameAndTheWashPlaysTheAllClear) {
+    AudioMixer m;
+    SoundCues cues;
+    const GameSignals::State none;  // no bus: no engine voice
+    cues.update({}, none, 0.02f, m);
+    const size_t quiet = m.voices();
+    GameSignals::Changes hits;
+    hits.hits = 3;
+    cues.update(hits, none, 0.02f, m);
+    EXPECT_EQ(m.voices(), quiet + 1);
+    GameSignals::Changes lost;
+    lost.policeLost = true;
+    cues.update(lost, none, 0.02f, m);
+    EXPECT_EQ(m.voices(), quiet + 2);
+    cues.update({}, none, 0.02f, m);
+    EXPECT_EQ(m.voices(), quiet + 2) << "nothing new without a hit";
+}
+
 TEST(SettingsTest, SavedNextToThePreferenceStoreAndReadBackWithDefaultsForABadFile) {
     auto dir = test::MakeTempDir("busload-settings-");
     const std::string path = Settings::PathBeside((dir / "prefs.json").string());

@@ -42,16 +42,22 @@ protected:
     }
     // The bus in a flat colour of its own, the interface off: the share of the bus's own pixels
     // that still show with the town drawn around it.
-    float busShare() {
+    // The bus in flat magenta and the interface off.
+    GameObject* paintBus() {
         GameObject* bus = engine->Find("PlayerBus");
         EXPECT_NE(bus, nullptr);
-        if (!bus) return 0;
+        if (!bus) return nullptr;
         auto magenta = std::make_shared<Material>("unlit", Color{1, 0, 1, 1});
         for (MeshRenderer* r : engine->FindObjectsOfType<MeshRenderer>())
             if (under(r->gameObject(), bus)) r->setMaterial(magenta);
         for (SkinnedMeshRenderer* r : engine->FindObjectsOfType<SkinnedMeshRenderer>())
             if (under(r->gameObject(), bus)) r->setMaterial(magenta);
         for (Canvas* c : engine->FindObjectsOfType<Canvas>()) c->gameObject()->SetActive(false);
+        return bus;
+    }
+    float busShare() {
+        GameObject* bus = paintBus();
+        if (!bus) return 0;
         capture();
         const int seen = countMagenta();
         for (MeshRenderer* r : engine->FindObjectsOfType<MeshRenderer>())
@@ -132,6 +138,46 @@ TEST_F(ViewTest, TheBusShowsThroughTheTallestBuildingStandingBetweenItAndTheCame
         const float share = busShare();
         if (cutAways) EXPECT_GE(share, 0.85f);
         else EXPECT_LT(share, 0.5f);
+        window.reset();
+    }
+}
+
+// The bus standing just in front of what the guide leads to, as the follow camera sees it: the
+// ring a passenger on board is for, or the nearest waiting passenger of an empty bus. The
+// target's cut-away (a disc wider than the bus reaching nearer to the camera than the target)
+// leaves every pixel of the bus: the same ones as with the cut-aways off.
+TEST_F(ViewTest, TheBusIsWholeInFrontOfWhatTheGuideLeadsTo) {
+    if (!haveWorlds()) GTEST_SKIP() << "no town scene generated yet";
+    for (bool loaded : {true, false}) {
+        SCOPED_TRACE(loaded ? "in front of the ring" : "in front of a waiting passenger");
+        loadLevel(1, 1);
+        open();
+        script(R"([{"frames": 5}, {"call": "GameManager.StartTheGame"}, {"frames": 5}])");
+        GameObject* bus = engine->Find("PlayerBus");
+        GameObject* target = loaded ? engine->Find("DropCircleBlue") : engine->FindWithTag("WaitingMan");
+        GameObject* cam = engine->FindWithTag("MainCamera");
+        ASSERT_TRUE(bus && target && cam);
+        const Vec3 offset = cam->position() - bus->position();
+        // A passenger on board shows the ring arrows; an empty bus the passenger arrow.
+        if (loaded) script(R"([{"set": "CollectRiders.Collected", "object": "PlayerBus", "value": 1}, {"frames": 1}])");
+        const Vec3 at{target->position().x, bus->position().y, target->position().z - (loaded ? 7.0f : 5.0f)};
+        bus->setPosition(at);
+        cam->setPosition(at + offset);
+        steps(1);
+        capture();
+        ASSERT_GE(window->scene().stats().cutAways, 2) << "the guide's target is no sight target";
+        // The bus's pixels with the cut-aways and without. (What stands in front of the bus and
+        // is never cut, a waiting passenger, hides it alike in both.)
+        ASSERT_NE(paintBus(), nullptr);
+        int with = 0, without = 0;
+        for (bool cutAways : {false, true}) {
+            window->scene().options.cutAways = cutAways;
+            capture();
+            (cutAways ? with : without) = countMagenta();
+        }
+        EXPECT_GT(without, 500) << "the bus is not in the camera's view";
+        EXPECT_GE(with, without);
+        EXPECT_GE(busShare(), 0.9f);
         window.reset();
     }
 }
