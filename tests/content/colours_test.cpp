@@ -31,11 +31,11 @@ Hsv ToHsv(bl::Color c) {
 // Vivid (saturated and bright) and within 15 degrees of hue of a passenger colour: the names of
 // those it looks like, empty when it is clear of all three.
 std::string LooksLikeAPassenger(bl::Color c) {
-    // The passenger materials' hues: blue #2f6bff, orange #ff8a1c, purple #a33fe0.
+    // The passenger materials' hues: blue #5f7eff, orange #ff8900, purple #9100ff.
     const struct {
         const char* name;
         float hue;
-    } passengers[] = {{"blue", 223}, {"orange", 28}, {"purple", 277}};
+    } passengers[] = {{"blue", 228}, {"orange", 32}, {"purple", 274}};
     const Hsv x = ToHsv(c);
     if (x.s < 0.5f || x.v < 0.6f) return "";
     std::string near;
@@ -60,9 +60,9 @@ TEST(SceneryColours, NoWorldUsesAPassengersHueForWallsRoofsTreesOrPlazas) {
 }
 
 TEST(SceneryColours, TheHueTestTellsThePassengerColoursFromTheirNeighbours) {
-    EXPECT_EQ(LooksLikeAPassenger({0.184f, 0.42f, 1, 1}), "blue");      // the passengers' own
-    EXPECT_EQ(LooksLikeAPassenger({1, 0.541f, 0.11f, 1}), "orange");
-    EXPECT_EQ(LooksLikeAPassenger({0.639f, 0.247f, 0.878f, 1}), "purple");
+    EXPECT_EQ(LooksLikeAPassenger({0.373f, 0.494f, 1, 1}), "blue");     // the passengers' own
+    EXPECT_EQ(LooksLikeAPassenger({1, 0.537f, 0, 1}), "orange");
+    EXPECT_EQ(LooksLikeAPassenger({0.569f, 0, 1, 1}), "purple");
     EXPECT_EQ(LooksLikeAPassenger({0.706f, 0.31f, 1, 1}), "purple");   // World5's old purple trees
     EXPECT_EQ(LooksLikeAPassenger({0.24f, 0.62f, 0.23f, 1}), "");       // green foliage
     EXPECT_EQ(LooksLikeAPassenger({0.55f, 0.36f, 0.24f, 1}), "");       // dull brown: not vivid

@@ -35,7 +35,8 @@ void WindowOverlay::layout(int w, int h, float minTouch) {
     const float touch = std::max(minTouch, 0.0f);
     const float s = std::max(44 * unit_, touch), m = 10 * unit_;
     gear = {static_cast<float>(w) - s, static_cast<float>(h) - s, s, s};  // the area's corner
-    const float pw = std::max(210 * unit_, 4 * touch), rh = std::max(46 * unit_, touch);
+    // Wide enough for the longest label ("Colour-blind shapes") on one line beside its pill.
+    const float pw = std::max(340 * unit_, 4 * touch), rh = std::max(46 * unit_, touch);
     panel = {static_cast<float>(w) - m - pw, gear.y - m - rh * 4 - 5 * m, pw, rh * 4 + 5 * m};
     // From the top: sound, music, haptics, shapes.
     shapesRow = {panel.x + m, panel.y + m, pw - 2 * m, rh};
@@ -81,7 +82,7 @@ void WindowOverlay::drawSettings(UiRenderer& ui, Font& font, Font& bold, const S
     if (!panelOpen) return;
     ui.rounded(panel, Color{0.08f, 0.1f, 0.14f, 0.88f}, 12 * unit_);
     auto row = [&](const Rect& r, const char* label, bool on) {
-        Rect text{r.x + 8 * unit_, r.y, r.width * 0.6f, r.height};
+        Rect text{r.x + 8 * unit_, r.y, r.width - 90 * unit_, r.height};  // up to the pill
         ui.text(label, text, 22 * unit_, Color::white(), TextAlignment::Left, font, false);
         Rect pill{r.xMax() - 74 * unit_, r.y + 7 * unit_, 70 * unit_, r.height - 14 * unit_};
         ui.rounded(pill, on ? Color{0.2f, 0.75f, 0.35f, 1} : Color{0.45f, 0.45f, 0.5f, 1}, pill.height * 0.5f);
@@ -90,7 +91,7 @@ void WindowOverlay::drawSettings(UiRenderer& ui, Font& font, Font& bold, const S
     row(soundRow, "Sound", st.sound);
     row(hapticsRow, "Haptics", st.haptics);
     row(musicRow, "Music", st.music);
-    row(shapesRow, "Shapes", st.shapes);
+    row(shapesRow, "Colour-blind shapes", st.shapes);
 }
 
 void WindowOverlay::drawPaused(UiRenderer& ui, Font& font, Font& bold) const {

@@ -24,6 +24,7 @@
 #include "common/JsonValues.h"
 #include "common/Layers.h"
 #include "common/MeshRecipe.h"
+#include "common/PassengerColours.h"
 #include "common/Picture.h"
 #include "common/SceneObject.h"
 
@@ -40,7 +41,7 @@ constexpr float kCameraPitch = 47.1f;  // the world camera looks down at about t
 
 const char* const kRings[3] = {"DropCircleBlue", "DropCircleOrange", "DropCirclePurple"};
 // The ring arrows keep their own colours: those of the passenger materials.
-const Color kRingArrowColours[3] = {Hex("#2f6bff"), Hex("#ff8a1c"), Hex("#a33fe0")};
+const Color kRingArrowColours[3] = {PassengerColourOf(0), PassengerColourOf(1), PassengerColourOf(2)};
 const Color kPaint = Hex("#ffc21a");
 
 // A passenger on the bus: the same parts as every figure (child 1 the coloured body), seated.

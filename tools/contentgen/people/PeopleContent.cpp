@@ -12,6 +12,7 @@
 #include "common/FigureModel.h"
 #include "common/JsonValues.h"
 #include "common/Layers.h"
+#include "common/PassengerColours.h"
 #include "common/SceneObject.h"
 
 namespace contentgen {
@@ -24,17 +25,8 @@ constexpr float kFigureY = 2.039f;
 constexpr float kRingRadius = 4.0f;     // the rim model's radius (meshes/DropRingRim.json)
 constexpr float kTriggerRadius = 3.6f;  // a bus is in the ring once it reaches inside the posts
 
-struct PassengerColour {
-    const char* material;
-    const char* ring;  // template and object name of the ring of this colour
-    Color colour;
-};
-// Three hues far apart, saturated enough to read on a small screen and on the grey road.
-const PassengerColour kColours[3] = {
-    {"PassengerBlue", "DropCircleBlue", Hex("#2f6bff")},
-    {"PassengerOrange", "DropCircleOrange", Hex("#ff8a1c")},
-    {"PassengerPurple", "DropCirclePurple", Hex("#a33fe0")},
-};
+// Their colours, shared with the ring arrows.
+const PassengerColour (&kColours)[3] = kPassengerColours;
 
 Json PassengerMaterials() {
     Json a = Json::array();
@@ -198,6 +190,7 @@ SceneObject Runner() {
 // a bus drives into, and the point its passengers run to.
 SceneObject Ring(int colour) {
     const PassengerColour& c = kColours[colour];
+    const Color colourOf = PassengerColourOf(colour);
     SceneObject marking("Marking");
     // A sprite lies on its XY plane seen from -Z; turned 90 degrees about x it faces up.
     const float spriteUnits = 0.64f;  // a 64-pixel shape at 100 pixels per unit
@@ -210,7 +203,7 @@ SceneObject Ring(int colour) {
     fill.at({0, 0.05f, 0})
         .euler({90, 0, 0})
         .scale(2 * kRingRadius / spriteUnits)
-        .component("SpriteRenderer", {{"sprite", "shape:circle"}, {"color", Col(Color(c.colour.r, c.colour.g, c.colour.b, 0.25f))}});
+        .component("SpriteRenderer", {{"sprite", "shape:circle"}, {"color", Col(Color(colourOf.r, colourOf.g, colourOf.b, 0.25f))}});
     SceneObject rim("Rim");
     rim.mesh("DropRingRim", c.material);
     SceneObject runTo("RunToDestination");
@@ -254,9 +247,11 @@ SceneObject Coin() {
 }
 
 void Write(AssetWriter& w) {
-    for (const auto& c : kColours)
-        w.json(std::string("materials/") + c.material + ".json",
-               {{"shader", "standard"}, {"color", Col(c.colour)}, {"properties", {{"_EmissionColor", Col(Color::black())}}}});
+    for (int i = 0; i < 3; ++i)
+        w.json(std::string("materials/") + kColours[i].material + ".json",
+               {{"shader", "standard"},
+                {"color", Col(PassengerColourOf(i))},
+                {"properties", {{"_EmissionColor", Col(PassengerGlowOf(i))}}}});
     w.json("animators/PassengerWave.json", WaveController());
     w.json("animators/PassengerRun.json", RunController());
     w.json("animators/PassengerPopOut.json", PopOutController());

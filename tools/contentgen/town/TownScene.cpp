@@ -467,8 +467,10 @@ SceneObject TownScene::walkers() const {
         FigureModel::Options o;
         o.idPrefix = id + "_";
         o.ragdoll = true;
-        // Muted clothes, so walkers never pass for passengers.
-        const char* clothes[4] = {"color:#5d6d7e", "color:#7b8a5a", "color:#8e6e53", "color:#6c5b7b"};
+        // Muted greens (moss, pine, sage, olive), so walkers never pass for passengers: none
+        // of them comes near a passenger colour in sun or shade, with any colour vision (greys,
+        // browns, slates and mauves all do for one vision or another).
+        const char* clothes[4] = {"color:#486048", "color:#3c5143", "color:#608860", "color:#507050"};
         o.material = clothes[k % 4];
         SceneObject w = FigureModel::Build(id, o);
         // On the walkers' layer: the chaser's catch box leaves it out, so only its body strikes.
