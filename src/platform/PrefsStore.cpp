@@ -705,11 +705,7 @@ bool PrefsStore::Prepare(const Snapshot& snap, Prepared& out, std::string& error
 
 bool PrefsStore::WriteSnapshot(const Snapshot& snap, std::string& error) {
     Prepared p;
-    if (!Prepare(snap, p, error)) {
-        g_filesWritten.fetch_add(1, std::memory_order_release);
-        return false;
-    }
-    return WritePrepared(p, error);
+    return Prepare(snap, p, error) && WritePrepared(p, error);  // a refused store touches no file
 }
 
 bool PrefsStore::WritePrepared(const Prepared& prep, std::string& error) {

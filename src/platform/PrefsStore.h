@@ -103,10 +103,11 @@ public:
     static constexpr size_t kMaxFileSize = 16u << 20;
     static size_t MaxFileSize();
     static void SetMaxFileSizeForTests(size_t bytes);
-    // How many times any store in this process has written its files (each attempt counts,
-    // finished or failed). Anything that mirrors the data folder elsewhere (the web build copies
-    // it into the browser's storage) watches this count: a file's size and change time can't
-    // tell two writes of the same size within one tick of the clock apart.
+    // How many times any store in this process has written its files (each attempt at the file
+    // steps counts, finished or failed; a store refused as too large touches none). Anything
+    // that mirrors the data folder elsewhere (the web build copies it into the browser's
+    // storage) watches this count: a file's size and change time can't tell two writes of the
+    // same size within one tick of the clock apart.
     static uint64_t FilesWritten();
     // Reports the outcome of writing a snapshot: a failure is logged once until a save succeeds.
     void saveFinished(bool ok, const std::string& error);
