@@ -5,13 +5,13 @@
 # build/fuzz/corpus (what a run finds is kept there for the next run). A crash stops with exit 1
 # and leaves the input as build/fuzz/crash-* (replay: build/fuzz/fuzz/fuzz_<target> FILE).
 #   scripts/fuzz.sh [seconds] [target...]     targets: scene_loader prefs_store scenario word_list
-#                                             set_values economy
+#                                             set_values economy hostile_save
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(scene_loader prefs_store scenario word_list set_values economy)
+[ ${#targets[@]} -gt 0 ] || targets=(scene_loader prefs_store scenario word_list set_values economy hostile_save)
 command -v clang++-14 >/dev/null || { echo "fuzz.sh: clang++-14 is not installed" >&2; exit 2; }
 
 cmake --preset fuzz >/dev/null
@@ -19,7 +19,7 @@ cmake --build --preset fuzz -j "${BUSLOAD_JOBS:-4}" $(printf -- '--target fuzz_%
 
 build=build/fuzz
 corpus="$build/corpus"
-mkdir -p "$corpus"/{scene_loader,prefs_store,scenario,word_list,set_values,economy}
+mkdir -p "$corpus"/{scene_loader,prefs_store,scenario,word_list,set_values,economy,hostile_save}
 # Seeds: every scene and template, the examples and hand-made scripts, a few stores.
 find assets/scenes assets/templates -name '*.json' -exec cp -n {} "$corpus/scene_loader/" \;
 cp -n docs/examples/*.json fuzz/seeds/scenario/*.json "$corpus/scenario/"
@@ -34,10 +34,12 @@ for v in '1' '-3' '2.5' '1e39' '3e38' 'true' '"x"' '[1, 2, 3]' '[0, 0, 0, 1]' '{
   printf "\x$(printf %02x $((i * 7 % 256)))%s" "$v" > "$corpus/set_values/gen-$i.json"
   i=$((i + 1))
 done
+cp -n fuzz/seeds/saves/*.json fuzz/seeds/prefs/*.json "$corpus/hostile_save/"
 printf '{"format":"busload-prefs","version":1,"ints":{"Progress":%d,"WorldProgress":%d,"SubProgress":%d},"floats":{"Cash":%s}}\n' \
   1 1 1 0 > "$corpus/prefs_store/gen-fresh.json"
 printf '{"format":"busload-prefs","version":1,"ints":{"Progress":23,"WorldProgress":6,"SubProgress":4,"LoopStarted":1},"floats":{"Cash":123456.75,"Volume":"NaN","Far":"Infinity"}}\n' \
   > "$corpus/prefs_store/gen-late.json"
+cp -n "$corpus/prefs_store/"gen-*.json "$corpus/hostile_save/"
 
 export BUSLOAD_DATA_DIR="$build/fuzz-data"
 mkdir -p "$BUSLOAD_DATA_DIR"

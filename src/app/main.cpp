@@ -197,6 +197,12 @@ int runAutoplay(const Options& o) {
         std::fprintf(stderr, "autoplay failed: %s\n", r.error.c_str());
         return 1;
     }
+    if (!r.notSaved.empty()) {
+        // Never a win that looks kept when it is not.
+        std::printf("%s; progress not saved\n", pilot.SummaryLine().c_str());
+        std::fprintf(stderr, "progress not saved: %s\n", r.notSaved.c_str());
+        return 1;
+    }
     std::printf("%s\n", pilot.SummaryLine().c_str());
     return pilot.summary().result == "won" ? 0 : 1;
 }

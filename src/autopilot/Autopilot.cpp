@@ -21,6 +21,7 @@
 #include "police/CPICops.h"
 #include "police/CopWash.h"
 #include "police/MoveToWaypoint.h"
+#include "police/PoliceShooter.h"
 
 namespace bl {
 
@@ -612,6 +613,12 @@ Vec3 Autopilot::avoidObstacles(Engine& e, Vec3 from, Vec3 dir) const {
         for (MoveToWaypoint* car : e.FindObjectsOfType<MoveToWaypoint>()) addCar(car->gameObject());
         for (GameObject* chaser : e.FindGameObjectsWithTag("cop")) addCar(chaser);
     }
+    // An officer on foot is solid until it has taken its place and its grace time is over (from
+    // then on the bus runs it over). One that cannot reach its place stands where it stopped for
+    // good, invisible to the navigation mesh: a bus heading through it would push at it for ever.
+    for (PoliceShooter* officer : e.FindObjectsOfType<PoliceShooter>())
+        if (!officer->Dead && !(officer->inDest && officer->CanDie))
+            obstacles.push_back({officer->gameObject()->position(), kPersonClearance});
     if (!s_.reckless) {
         for (GameObject* t : StandingTrees(e)) obstacles.push_back({t->position(), kTreeClearance});
         // People on foot: striking a walker is an offence, and so is a burst of the chaser the

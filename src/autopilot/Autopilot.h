@@ -39,7 +39,9 @@ public:
         int stuckTriesPerTarget = 3;    // back-offs on the way to one passenger before trying another
         float avoidSeconds = 20.0f;     // how long such a passenger is left alone
         float rivalClearance = 15.0f;   // keep this far from a rival that would win a clash
-        // Police and offences: a careful driver steers round police cars and trees and, with
+        // Police and offences: any driver steers round an officer on foot that the bus cannot yet
+        // run over (a solid body the navigation mesh does not know, which may stand for good).
+        // A careful driver steers round police cars and trees and, with
         // washAtChasers or more chasers after it, drives through the car wash first. A reckless
         // one rams every tree within ramReach of it instead and ignores the wash.
         bool reckless = false;

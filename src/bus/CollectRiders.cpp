@@ -3,6 +3,7 @@
 #include "bus/InflateBus.h"
 #include "effects/MaterialEmissionTransition.h"
 #include "level/GameManager.h"
+#include "level/SavedValues.h"
 #include "people/DropOffRing.h"
 #include "people/ManWaiting.h"
 #include "people/MulitChoice.h"
@@ -92,6 +93,7 @@ bool CollectRiders::ignoresContacts() const {
 // ---- Start and frame ----
 
 void CollectRiders::OnStart() {
+    if (!isAiPLayer) SavedValues::Check(engine());
     PrefsStore& prefs = engine().prefs();
     if (!isAiPLayer && prefs.GetFloat("Capacity") == 0) prefs.SetFloat("Capacity", 16);
     firstCollected = false;

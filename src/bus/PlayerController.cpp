@@ -2,6 +2,7 @@
 
 #include "level/E3Panels.h"
 #include "level/GameManager.h"
+#include "level/SavedValues.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/nav/NavAgent.h"
@@ -15,6 +16,7 @@ void PlayerController::MoveBy(Vec3 d) {
 }
 
 void PlayerController::OnStart() {
+    SavedValues::Check(engine());
     PrefsStore& prefs = engine().prefs();
     if (prefs.GetFloat("BusSpeed") == 0) prefs.SetFloat("BusSpeed", kDefaultSpeed);
     moveSpeed = prefs.GetFloat("BusSpeed");

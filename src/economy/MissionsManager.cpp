@@ -3,6 +3,7 @@
 #include <string>
 
 #include "level/GameManager.h"
+#include "level/SavedValues.h"
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/GameObject.h"
@@ -27,9 +28,21 @@ bool MissionsManager::MissionPopUpShow4 = false;
 
 namespace {
 
+// Counts never wrap: a count at the top of the int range stays there.
 void Count(Engine& e, int& counter, const char* key) {
-    counter += 1;
-    e.prefs().SetInt(key, e.prefs().GetInt(key) + 1);
+    counter = SavedValues::AddSaturating(counter, 1);
+    e.prefs().SetInt(key, SavedValues::AddSaturating(e.prefs().GetInt(key), 1));
+}
+
+// A saved mission value below 0 (a damaged or hand-edited store) would never complete: it is read
+// as its default and written back, with one line in the log.
+int SavedMissionValue(Engine& e, const char* key, int fallback) {
+    const int v = e.prefs().GetInt(key);
+    if (v >= 0) return v;
+    e.log().error(std::string("saved \"") + key + "\" " + std::to_string(v) + " is below 0; set back to " +
+                  std::to_string(fallback));
+    e.prefs().SetInt(key, fallback);
+    return fallback;
 }
 
 // The fixed rules of one mission.
@@ -105,10 +118,10 @@ void MissionsManager::StartSetUp() {
         Mission m = mission(i);
         // A requirement key reading 0 means the mission was never set up: its stored count is
         // ignored and the class-wide counter kept.
-        const int stored = prefs.GetInt(m.rules.requiredKey);
+        const int stored = SavedMissionValue(engine(), m.rules.requiredKey, m.rules.firstRequired);
         if (stored != 0) {
             m.required = stored;
-            m.count = prefs.GetInt(m.rules.countKey);
+            m.count = SavedMissionValue(engine(), m.rules.countKey, 0);
         } else {
             m.required = m.rules.firstRequired;
             prefs.SetInt(m.rules.requiredKey, m.rules.firstRequired);
@@ -145,7 +158,7 @@ void MissionsManager::AlwaysUpdateTexts() {
     }
     for (int i = 1; i <= 4; ++i) {
         Mission m = mission(i);
-        m.reward = m.required * m.rules.rewardPer;
+        m.reward = SavedValues::MultiplySaturating(m.required, m.rules.rewardPer);
         s.assign("$");
         s += FormatWhole(m.reward);
         SetText(m.cashText, s);
@@ -210,7 +223,7 @@ void MissionsManager::Collect(int which) {
     // The reward of the last frame, from the requirement before this collection.
     prefs.SetFloat("Cash", prefs.GetFloat("Cash") + static_cast<float>(m.reward));
     m.count = 0;
-    m.required += m.rules.increment;
+    m.required = SavedValues::AddSaturating(m.required, m.rules.increment);
     prefs.SetInt(m.rules.requiredKey, m.required);
     prefs.SetInt(m.rules.countKey, 0);
     prefs.SetInt(m.rules.flagKey, 0);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "level/Boot.h"
+#include "level/SavedValues.h"
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/anim/Animator.h"
@@ -99,8 +100,9 @@ Routine E3Panels::DisplayWinPanel(float delayAmount) {
     if (Boot::CanLoadNow) engine().sdk().NotifyLevelCompleted(static_cast<int64_t>(prefs.GetInt("Progress")));
     SetActive(WinPanel, true);
     SetActive(WinPanelBottom, true);
-    prefs.SetInt("Progress", prefs.GetInt("Progress") + 1);
-    prefs.SetInt("SubProgress", prefs.GetInt("SubProgress") + 1);
+    // Saturating: a level number at the top of the int range (a hand-edited store) stays there.
+    prefs.SetInt("Progress", SavedValues::AddSaturating(prefs.GetInt("Progress"), 1));
+    prefs.SetInt("SubProgress", SavedValues::AddSaturating(prefs.GetInt("SubProgress"), 1));
     if (prefs.GetInt("SubProgress") > 4) {
         prefs.SetInt("WorldProgress", prefs.GetInt("WorldProgress") + 1);
         prefs.SetInt("SubProgress", 1);

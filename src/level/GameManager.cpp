@@ -2,6 +2,7 @@
 
 #include "level/Boot.h"
 #include "level/E3Panels.h"
+#include "level/SavedValues.h"
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/anim/Animator.h"
@@ -133,6 +134,7 @@ void GameManager::OnStart() {
 }
 
 void GameManager::SetUpPrefs() {
+    SavedValues::Check(engine());
     PrefsStore& prefs = engine().prefs();
     if (prefs.GetInt("Progress") == 0) prefs.SetInt("Progress", 1);
     if (prefs.GetFloat("Capacity") == 0) prefs.SetFloat("Capacity", 16);

@@ -39,13 +39,14 @@ void LevelsManager::OnStart() {
     if (prefs.GetInt("WorldProgress") >= static_cast<int>(WorldImages.size())) prefs.SetInt("WorldProgress", 1);
     if (prefs.GetInt("WorldProgress") < 1) Boot::SavedWorld(engine());  // logs and writes 1
 
-    // A stored stage outside 1 to 4 (a damaged store) is played as stage 1; a developer's
-    // forced stage is taken as it is.
+    // A stored stage outside 1 to 4 (a damaged store) is written back as stage 1, with one line
+    // in the log; a developer's forced stage is taken as it is.
     int stage = prefs.GetInt("SubProgress");
     if (!CheatLevelLoad && (stage < 1 || stage > kStages)) {
         engine().log().error("saved \"SubProgress\" " + std::to_string(stage) + " is not a stage (1 to " +
-                             std::to_string(kStages) + "); playing stage 1");
+                             std::to_string(kStages) + "); set back to 1");
         stage = 1;
+        prefs.SetInt("SubProgress", 1);
     }
     if (stage >= 0 && stage < static_cast<int>(ThisWorldLevels.size())) {
         if (ThisWorldLevels[stage]) ThisWorldLevels[stage]->SetActive(true);

@@ -1,5 +1,6 @@
 #include "level/SettingAdjustDev.h"
 
+#include "level/SavedValues.h"
 #include "platform/Engine.h"
 
 namespace bl {
@@ -13,6 +14,8 @@ void SettingAdjustDev::Describe(TypeBuilder<SettingAdjustDev>& t) {
 BL_REGISTER(SettingAdjustDev)
 
 void SettingAdjustDev::OnStart() {
+    // The saved values first: the override below is taken as it is.
+    SavedValues::Check(engine());
     PrefsStore& prefs = engine().prefs();
     if (prefs.GetFloat("Capacity") == 0) prefs.SetFloat("Capacity", 16);
     if (prefs.GetFloat("BusSpeed") == 0) prefs.SetFloat("BusSpeed", 10);

@@ -149,7 +149,7 @@ public:
 
     // ---- Services ----
     PrefsStore& prefs() { return prefs_; }
-    // Hands the store to its writer now if it changed, without waiting (pause, focus loss).
+    // Writes the store now if it changed, and waits (pause, focus loss): see PrefsWriter::flush.
     void SavePrefsNow();
     // Hands the store over and waits until it is on the disk (quit; the destructor does it too).
     void FlushPrefs();

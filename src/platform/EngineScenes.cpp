@@ -166,7 +166,8 @@ void Engine::savePrefsAtEndOfFrame() {
 void Engine::SavePrefsNow() {
     if (!prefs_.needsSave()) return;
     lastPrefsSave_ = RealSeconds();
-    ensurePrefsWriter().submit(prefs_);
+    // The player may not come back: written now, on this thread, at its priority.
+    ensurePrefsWriter().flush(prefs_);
 }
 
 void Engine::FlushPrefs() {

@@ -85,7 +85,7 @@ FileReadStatus ReadRegularFile(const std::string& path, size_t maxBytes, std::st
     const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
     if (st.st_size > 0 && static_cast<unsigned long long>(st.st_size) > maxBytes) {
         why = tooLarge;
-        return FileReadStatus::Failed;
+        return FileReadStatus::TooLarge;
     }
     // Reads on a regular file do not block; the flag is cleared all the same.
     const int flags = ::fcntl(f.fd, F_GETFL);
@@ -105,7 +105,7 @@ FileReadStatus ReadRegularFile(const std::string& path, size_t maxBytes, std::st
         if (n == 0) break;
         if (text.size() + static_cast<size_t>(n) > maxBytes) {
             why = tooLarge;
-            return FileReadStatus::Failed;
+            return FileReadStatus::TooLarge;
         }
         text.append(buf, static_cast<size_t>(n));
     }

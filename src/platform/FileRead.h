@@ -12,10 +12,10 @@ namespace bl {
 // The largest file the game reads: 16 MiB. The largest scene is well under 1 MiB.
 constexpr size_t kMaxReadFileSize = 16u << 20;
 
-enum class FileReadStatus { Ok, Missing, Failed };
+enum class FileReadStatus { Ok, Missing, TooLarge, Failed };
 
 // Reads the whole of `path` into `out`. Missing: there is no such file (or a part of its folder
-// is missing). Failed: `why` says why in a few words ("not a regular file (a folder)",
+// is missing). TooLarge: more than maxBytes (read no further). Failed: `why` says why in a few words ("not a regular file (a folder)",
 // "larger than 16777216 bytes", "cannot be opened: Permission denied"). `out` is left empty
 // unless the read succeeded.
 FileReadStatus ReadRegularFile(const std::string& path, size_t maxBytes, std::string& out, std::string& why);

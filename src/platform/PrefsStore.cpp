@@ -1,6 +1,7 @@
 #include "platform/PrefsStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "platform/FileRead.h"
@@ -26,18 +28,20 @@ namespace {
 
 constexpr const char* kFormatTag = "busload-prefs";
 constexpr int kVersion = 1;
-// A store holds a few dozen keys; anything this large is not one of ours.
-constexpr size_t kMaxFileSize = kMaxReadFileSize;
+// A store holds a few dozen keys; anything larger than this is not one of ours. Tests lower it.
+std::atomic<size_t> g_maxFileSize{PrefsStore::kMaxFileSize};
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-enum class ReadResult { Ok, Missing, Failed };
+// TooLarge: read no further than the limit; the file is no store of ours, like a corrupt one.
+enum class ReadResult { Ok, Missing, Failed, TooLarge };
 
-// The game's one reader: a regular file of at most kMaxFileSize bytes, never a FIFO or a device.
+// The game's one reader: a regular file of at most the store's size limit, never a FIFO or a device.
 ReadResult ReadFile(const std::string& path, std::string& out, std::string& error) {
-    switch (ReadRegularFile(path, kMaxFileSize, out, error)) {
+    switch (ReadRegularFile(path, g_maxFileSize.load(std::memory_order_relaxed), out, error)) {
         case FileReadStatus::Ok: return ReadResult::Ok;
         case FileReadStatus::Missing: return ReadResult::Missing;
+        case FileReadStatus::TooLarge: return ReadResult::TooLarge;
         case FileReadStatus::Failed: break;
     }
     return ReadResult::Failed;
@@ -276,33 +280,68 @@ std::string PrefsStore::serialize() const { return Serialize(ints_, floats_); }
 
 // Written key by key in one pass, so the cost grows with the number of keys (a JSON object built
 // key by key would search its keys at every insertion). The text is the library's two-space
-// indented form; keys that are not valid UTF-8 have their bad bytes replaced rather than failing
-// the whole save.
-std::string PrefsStore::Serialize(const std::map<std::string, int>& ints, const std::map<std::string, float>& floats) {
-    constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+// indented form, or with compact set its form without blanks; keys that are not valid UTF-8 have
+// their bad bytes replaced rather than failing the whole save.
+std::string PrefsStore::Serialize(const std::map<std::string, int>& ints, const std::map<std::string, float>& floats,
+                                  bool compact) {
     std::string out;
+    SerializeInto(out, ints, floats, compact, nullptr);
+    return out;
+}
+
+bool PrefsStore::SerializeInto(std::string& out, const std::map<std::string, int>& ints,
+                               const std::map<std::string, float>& floats, bool compact, const std::atomic<bool>* stop) {
+    constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+    const char* const open = compact ? "" : "\n  ";
+    const char* const entry = compact ? "" : "\n    ";
+    const char* const colon = compact ? ":" : ": ";
+    out.clear();
     out.reserve(64 + 32 * (ints.size() + floats.size()));
-    out += "{\n  \"format\": \"";
+    size_t sinceLook = 0;
+    bool stopped = false;
+    out += "{";
+    out += open;
+    out += "\"format\"";
+    out += colon;
+    out += "\"";
     out += kFormatTag;
-    out += "\",\n  \"version\": ";
+    out += "\",";
+    out += open;
+    out += "\"version\"";
+    out += colon;
     out += std::to_string(kVersion);
     auto section = [&](const char* name, const auto& map, auto&& value) {
-        out += ",\n  \"";
+        if (stopped) return;
+        out += ",";
+        out += open;
+        out += "\"";
         out += name;
-        out += "\": {";
+        out += "\"";
+        out += colon;
+        out += "{";
         if (map.empty()) {
             out += "}";
             return;
         }
         bool first = true;
         for (const auto& [k, v] : map) {
-            out += first ? "\n    " : ",\n    ";
+            // A write given up (a newer one is written elsewhere) stops soon, even on a starved thread.
+            if (stop && ++sinceLook == 1024) {
+                sinceLook = 0;
+                if (stop->load(std::memory_order_relaxed)) {
+                    stopped = true;
+                    return;
+                }
+            }
+            if (!first) out += ",";
+            out += entry;
             first = false;
             out += nlohmann::json(k).dump(-1, ' ', false, kReplace);
-            out += ": ";
+            out += colon;
             out += value(v);
         }
-        out += "\n  }";
+        out += open;
+        out += "}";
     };
     section("ints", ints, [](int v) { return std::to_string(v); });
     section("floats", floats, [](float v) -> std::string {
@@ -310,18 +349,35 @@ std::string PrefsStore::Serialize(const std::map<std::string, int>& ints, const 
         if (std::isinf(v)) return std::string("\"") + (v > 0 ? kInf : kNegInf) + "\"";
         return nlohmann::json(FloatToJsonNumber(v)).dump();
     });
-    out += "\n}\n";
-    return out;
+    if (stopped) return false;
+    out += compact ? "}\n" : "\n}\n";
+    return true;
 }
 
-bool PrefsStore::deserialize(const std::string& text, std::string* error) {
+namespace {
+struct Stopped {};
+}  // namespace
+
+bool PrefsStore::deserialize(const std::string& text, std::string* error) { return deserialize(text, error, nullptr); }
+
+bool PrefsStore::deserialize(const std::string& text, std::string* error, const std::atomic<bool>* stop) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
     nlohmann::json root;
     try {
-        root = nlohmann::json::parse(text);
+        if (stop) {
+            size_t events = 0;
+            root = nlohmann::json::parse(text, [&](int, nlohmann::json::parse_event_t, nlohmann::json&) {
+                if (++events % 4096 == 0 && stop->load(std::memory_order_relaxed)) throw Stopped{};
+                return true;
+            });
+        } else {
+            root = nlohmann::json::parse(text);
+        }
+    } catch (const Stopped&) {
+        return fail("stopped");
     } catch (const nlohmann::json::exception& e) {
         std::string what = e.what();
         // Drop the library's "[json.exception.parse_error.101] " prefix.
@@ -364,9 +420,54 @@ bool PrefsStore::deserialize(const std::string& text, std::string* error) {
     return true;
 }
 
+// The lock that makes a game the one writer of a store: an advisory lock on "<store>.lock", held
+// while the store is bound and dropped with it (the system drops it when the process ends, so a
+// crash leaves no stale lock). Stores of one process on the same path share it: the lock keeps
+// other processes out, while a process's own stores (a tool, a test reading back) take turns.
+struct PrefsStore::Lock {
+    int fd = -1;
+    ~Lock() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+namespace {
+enum class Locking { Held, HeldByAnother, Unavailable };
+
+std::mutex g_locksMutex;
+std::map<std::string, std::weak_ptr<PrefsStore::Lock>>& Locks() {
+    static auto* locks = new std::map<std::string, std::weak_ptr<PrefsStore::Lock>>;  // never destroyed
+    return *locks;
+}
+
+// Takes the store's lock. Unavailable when the lock file cannot be made (no folder can be made
+// there, a read-only disk): nothing can be saved there either, and the save says why.
+Locking TakeLock(const std::string& path, int& fdOut) {
+#if defined(__EMSCRIPTEN__)
+    (void)path, (void)fdOut;
+    return Locking::Unavailable;  // one page, one game: the browser's storage has no second writer here
+#else
+    std::error_code ec;
+    const std::string dir = ParentDir(path);
+    if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+    int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return Locking::Unavailable;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? Locking::HeldByAnother : Locking::Unavailable;
+    }
+    fdOut = fd;
+    return Locking::Held;
+#endif
+}
+}  // namespace
+
 bool PrefsStore::open(const std::string& path, ErrorLog* log) {
     // A write still in progress finishes (to its own file) before the store is rebound.
     if (writer_) writer_->flush(*this);
+    lock_.reset();
     path_ = path;
     log_ = log;
     prepare();
@@ -375,6 +476,35 @@ bool PrefsStore::open(const std::string& path, ErrorLog* log) {
     dirty_ = false;
     saveFailing_ = false;
     memoryOnly_ = false;
+    notSaved_.clear();
+
+    {
+        std::lock_guard<std::mutex> guard(g_locksMutex);
+        auto& locks = Locks();
+        if (auto it = locks.find(path); it != locks.end() && !(lock_ = it->second.lock())) locks.erase(it);
+        int fd = -1;
+        const Locking l = lock_ ? Locking::Held : TakeLock(path, fd);
+        if (l == Locking::Held && !lock_) {
+            lock_ = std::make_shared<Lock>();
+            lock_->fd = fd;
+            locks[path] = lock_;
+        } else if (l == Locking::HeldByAnother) {
+            // Another game plays on this store: play on what it last saved, write nothing, and
+            // move nothing aside (that game may be writing at this moment).
+            std::string text, why;
+            bool read = ReadFile(path, text, why) == ReadResult::Ok && deserialize(text, &why);
+            if (!read) read = ReadFile(path + ".bak", text, why) == ReadResult::Ok && deserialize(text, &why);
+            if (!read) {
+                ints_.clear();
+                floats_.clear();
+            }
+            dirty_ = false;
+            memoryOnly_ = true;
+            notSaved_ = path + " is in use by another game (its lock " + path + ".lock is held)";
+            if (log_) log_->error("prefs: " + notSaved_ + "; playing on a store that is not saved");
+            return read;
+        }
+    }
 
     const std::string bak = path + ".bak";
     auto report = [&](const std::string& msg) {
@@ -386,6 +516,7 @@ bool PrefsStore::open(const std::string& path, ErrorLog* log) {
     auto inMemory = [&](const std::string& why) {
         report("prefs: " + path + " " + why + "; left as it is, playing on a store that is not saved");
         memoryOnly_ = true;
+        notSaved_ = path + " " + why;
         return false;
     };
     // Loads the backup; on success the store is dirty so the next save restores the main file.
@@ -404,7 +535,7 @@ bool PrefsStore::open(const std::string& path, ErrorLog* log) {
         }
         ints_.clear();
         floats_.clear();
-        if (r == ReadResult::Ok) {
+        if (r == ReadResult::Ok || r == ReadResult::TooLarge) {
             std::string keptWhy, kept = KeepAside(bak, bak + ".corrupt", keptWhy);
             why += kept.empty() ? "; " + keptWhy : "; kept as " + kept;
         }
@@ -428,7 +559,7 @@ bool PrefsStore::open(const std::string& path, ErrorLog* log) {
         return false;
     }
     if (r == ReadResult::Failed) return inMemory("cannot be read (" + why + ")");
-    if (deserialize(text, &why)) {
+    if (r == ReadResult::Ok && deserialize(text, &why)) {
         dirty_ = false;
         return true;
     }
@@ -502,12 +633,14 @@ void PrefsStore::takeSnapshot(Snapshot& into) {
 void PrefsStore::saveFinished(bool ok, const std::string& error) {
     if (!ok) {
         dirty_ = true;
+        notSaved_ = "cannot save " + path_ + ": " + error;
         if (!saveFailing_ && log_) log_->error("prefs: cannot save " + path_ + ": " + error);
         saveFailing_ = true;
         return;
     }
     if (saveFailing_ && log_) log_->info("prefs: saved " + path_ + " again");
     saveFailing_ = false;
+    if (!memoryOnly_) notSaved_.clear();
 }
 
 namespace {
@@ -516,12 +649,52 @@ std::atomic<uint64_t> g_filesWritten{0};
 
 uint64_t PrefsStore::FilesWritten() { return g_filesWritten.load(std::memory_order_acquire); }
 
+size_t PrefsStore::MaxFileSize() { return g_maxFileSize.load(std::memory_order_relaxed); }
+
+void PrefsStore::SetMaxFileSizeForTests(size_t bytes) { g_maxFileSize.store(bytes, std::memory_order_relaxed); }
+
+bool PrefsStore::Prepare(const Snapshot& snap, Prepared& out, std::string& error, const std::atomic<bool>* stop) {
+    out.path = snap.path;
+    out.backup = false;
+    out.current.clear();
+    auto stopped = [&] {
+        error = "stopped: a newer save is written instead";
+        return false;
+    };
+    // Never a file the reader refuses: the usual text, or without blanks when that is too large.
+    const size_t limit = MaxFileSize();
+    if (!SerializeInto(out.text, snap.ints, snap.floats, false, stop)) return stopped();
+    if (out.text.size() > limit && !SerializeInto(out.text, snap.ints, snap.floats, true, stop)) return stopped();
+    if (out.text.size() > limit) {
+        error = "the store would be " + std::to_string(out.text.size()) + " bytes, larger than the " +
+                std::to_string(limit) + " a store may be; the file keeps the last save";
+        out.text.clear();
+        return false;
+    }
+    // Only a current file that reads as a valid store becomes the backup, so a damaged main file
+    // (one that could not be moved aside) never overwrites a good backup.
+    std::string readWhy;
+    if (ReadFile(out.path, out.current, readWhy) == ReadResult::Ok) {
+        PrefsStore check;
+        std::string checkWhy;
+        out.backup = check.deserialize(out.current, &checkWhy, stop);
+        if (stop && stop->load(std::memory_order_relaxed)) return stopped();
+    }
+    if (!out.backup) out.current.clear();
+    return true;
+}
+
 bool PrefsStore::WriteSnapshot(const Snapshot& snap, std::string& error) {
+    Prepared p;
+    return Prepare(snap, p, error) && WritePrepared(p, error);  // a refused store touches no file
+}
+
+bool PrefsStore::WritePrepared(const Prepared& prep, std::string& error) {
     // Counted on the way out, whatever the outcome: a failed write may still have replaced files.
     struct CountOnExit {
         ~CountOnExit() { g_filesWritten.fetch_add(1, std::memory_order_release); }
     } count;
-    const std::string& path = snap.path;
+    const std::string& path = prep.path;
     const std::string dir = ParentDir(path);
     if (!dir.empty()) {
         std::error_code ec;
@@ -536,27 +709,21 @@ bool PrefsStore::WriteSnapshot(const Snapshot& snap, std::string& error) {
 
     // 1. The new store goes to a temporary file beside the real one, flushed to the disk.
     const std::string tmp = path + ".tmp";
-    if (!WriteDurable(tmp, Serialize(snap.ints, snap.floats), error)) {
+    if (!WriteDurable(tmp, prep.text, error)) {
         ::unlink(tmp.c_str());
         return false;
     }
 
     // 2. The current file becomes the backup, by a durable copy: the main file stays in
     //    place all along, so a stop at any point leaves the old store under `path`. Only a
-    //    file that reads as a valid store replaces the backup, so a damaged main file
-    //    (one that could not be moved aside) never overwrites a good backup.
-    std::string current, readWhy;
-    if (ReadFile(path, current, readWhy) == ReadResult::Ok) {
-        PrefsStore check;
-        std::string checkWhy;
-        if (check.deserialize(current, &checkWhy)) {
-            const std::string bak = path + ".bak";
-            const std::string bakTmp = bak + ".tmp";
-            if (!WriteDurable(bakTmp, current, error) || !Rename(bakTmp, bak, error)) {
-                ::unlink(bakTmp.c_str());
-                ::unlink(tmp.c_str());
-                return false;
-            }
+    //    file that read as a valid store (Prepare) replaces the backup.
+    if (prep.backup) {
+        const std::string bak = path + ".bak";
+        const std::string bakTmp = bak + ".tmp";
+        if (!WriteDurable(bakTmp, prep.current, error) || !Rename(bakTmp, bak, error)) {
+            ::unlink(bakTmp.c_str());
+            ::unlink(tmp.c_str());
+            return false;
         }
     }
 

@@ -3,10 +3,16 @@
 // reads 0. Persisted as one JSON file, written atomically and durably (temporary file, flush,
 // rename) with the last good file kept as a backup beside it. A corrupt store is reported in one
 // log line, kept aside under a name that overwrites nothing, and the backup (or an empty store)
-// is used instead. A store that cannot be read at all (no permission) or is not a file (a
-// folder) is left untouched: play goes on in memory and nothing is saved over it.
+// is used instead; so is a file larger than a store may be. A store that cannot be read at all
+// (no permission) or is not a file (a folder) is left untouched: play goes on in memory and
+// nothing is saved over it. One game at a time writes a store: open() takes a lock on a file
+// beside it ("<store>.lock"), and a second game on the same store plays on what it read, in
+// memory, and says so once.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +30,11 @@ public:
     // could not be used; the store is then empty but still usable and saves to `path`.
     bool open(const std::string& path, ErrorLog* log = nullptr);
     const std::string& path() const { return path_; }
-    // The bound file could not be used and is left as it is: nothing is saved.
+    // The bound file could not be used and is left as it is, or another game holds it: nothing is saved.
     bool memoryOnly() const { return memoryOnly_; }
+    // Why the progress is not on the disk: the reason the store plays in memory, or the error of
+    // the last save when it failed; "" when it is saved (or there is nothing to save it to).
+    const std::string& notSaved() const { return notSaved_; }
 
     int GetInt(const std::string& key) const;      // 0 when missing or stored as a float
     float GetFloat(const std::string& key) const;  // 0 when missing or stored as an int
@@ -77,12 +86,28 @@ public:
     // The same into a snapshot kept by the caller, reusing its storage.
     void takeSnapshot(Snapshot& into);
     // Writes a snapshot durably (temporary file, flush, backup, rename, directory flush). Safe on
-    // any thread: touches no store. False (error set) on an I/O error.
+    // any thread: touches no store. False (error set) on an I/O error. In two steps: Prepare does
+    // the work that touches no file but reads the current one (the text, and whether the current
+    // file is a store to keep as the backup); WritePrepared does the file steps.
+    struct Prepared {
+        std::string path, text, current;
+        bool backup = false;  // `current` is a valid store: it becomes the backup
+    };
+    // `stop` (may be null) set from another thread gives the work up soon: false, error set.
+    static bool Prepare(const Snapshot& s, Prepared& out, std::string& error, const std::atomic<bool>* stop = nullptr);
+    static bool WritePrepared(const Prepared& p, std::string& error);
     static bool WriteSnapshot(const Snapshot& s, std::string& error);
-    // How many times any store in this process has written its files (each attempt counts,
-    // finished or failed). Anything that mirrors the data folder elsewhere (the web build copies
-    // it into the browser's storage) watches this count: a file's size and change time can't
-    // tell two writes of the same size within one tick of the clock apart.
+    // The largest file a store may be: a larger one is not read (it is kept aside like a corrupt
+    // one), and a save never writes one: the store is written without blanks when its usual text
+    // would be larger, and not at all (an error) when that is larger still.
+    static constexpr size_t kMaxFileSize = 16u << 20;
+    static size_t MaxFileSize();
+    static void SetMaxFileSizeForTests(size_t bytes);
+    // How many times any store in this process has written its files (each attempt at the file
+    // steps counts, finished or failed; a store refused as too large touches none). Anything
+    // that mirrors the data folder elsewhere (the web build copies it into the browser's
+    // storage) watches this count: a file's size and change time can't tell two writes of the
+    // same size within one tick of the clock apart.
     static uint64_t FilesWritten();
     // Reports the outcome of writing a snapshot: a failure is logged once until a save succeeds.
     void saveFinished(bool ok, const std::string& error);
@@ -93,13 +118,20 @@ public:
 
     // The file format, exposed for tests and tools.
     std::string serialize() const;
-    static std::string Serialize(const std::map<std::string, int>& ints, const std::map<std::string, float>& floats);
+    static std::string Serialize(const std::map<std::string, int>& ints, const std::map<std::string, float>& floats,
+                                 bool compact = false);
     bool deserialize(const std::string& text, std::string* error);
+
+    // The lock a bound store holds on "<store>.lock" (see the top of this file).
+    struct Lock;
 
     // The default location: $BUSLOAD_DATA_DIR, else $XDG_DATA_HOME/busload, else ~/.local/share/busload.
     static std::string DefaultDataDir();
 
 private:
+    static bool SerializeInto(std::string& out, const std::map<std::string, int>& ints,
+                              const std::map<std::string, float>& floats, bool compact, const std::atomic<bool>* stop);
+    bool deserialize(const std::string& text, std::string* error, const std::atomic<bool>* stop);
     const std::string& keyBuffer(const char* key) const {
         key_.assign(key);
         return key_;
@@ -112,8 +144,10 @@ private:
     bool dirty_ = false;
     ErrorLog* log_ = nullptr;
     PrefsWriter* writer_ = nullptr;
-    bool saveFailing_ = false;
-    bool memoryOnly_ = false;  // a failed save was logged; later failures stay quiet until one succeeds
+    bool saveFailing_ = false;  // a failed save was logged; later failures stay quiet until one succeeds
+    bool memoryOnly_ = false;
+    std::string notSaved_;
+    std::shared_ptr<Lock> lock_;  // held while bound to a file; shared by copies
 };
 
 }  // namespace bl

@@ -21,6 +21,18 @@ void LowerWriterPriority() {
     if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &p) != 0) (void)::nice(19);
 #endif
 }
+
+// Back to normal priority for a write the game waits for. Only a privileged process may leave
+// idle priority (most may not): flush does not rely on it.
+void RaiseWriterPriority(std::thread& t) {
+#if defined(__linux__)
+    sched_param p{};
+    p.sched_priority = 0;
+    (void)pthread_setschedparam(t.native_handle(), SCHED_OTHER, &p);
+#else
+    (void)t;
+#endif
+}
 #endif
 }  // namespace
 
@@ -40,6 +52,7 @@ PrefsWriter::PrefsWriter(bool threaded) : threaded_(threaded && BL_PREFS_WRITER_
 PrefsWriter::~PrefsWriter() {
 #if BL_PREFS_WRITER_THREAD
     if (threaded_) {
+        RaiseWriterPriority(thread_);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
@@ -75,6 +88,7 @@ void PrefsWriter::submit(PrefsStore& store) {
 
 void PrefsWriter::run() {
     std::unique_lock<std::mutex> lock(mutex_);
+    bool raised = false;
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || hasPending_; });
         if (!hasPending_) {
@@ -92,20 +106,40 @@ void PrefsWriter::run() {
         }
         hasPending_ = false;
         busy_ = true;
+        giveUp_.store(false, std::memory_order_relaxed);
+        const bool stopping = stop_;
         lock.unlock();
+        // Raised by a flush: back to idle for this write, which no one waits for (at the end,
+        // the destructor waits for it: it stays raised).
+        if (raised && !stopping) LowerWriterPriority();
+        raised = false;
         if (writeStarting_) writeStarting_();
         std::string error;
-        bool ok = PrefsStore::WriteSnapshot(work_, error);
+        bool ok = PrefsStore::Prepare(work_, prepared_, error, &giveUp_);
+        lock.lock();
+        // A flush gave this write up: it writes the newest store itself.
+        const bool superseded = giveUp_.load(std::memory_order_relaxed) || callerWriting_;
+        if (ok && !superseded) {
+            filing_ = true;
+            lock.unlock();
+            ok = PrefsStore::WritePrepared(prepared_, error);
+            lock.lock();
+            filing_ = false;
+        }
+        lock.unlock();
         work_.spares.fill();  // on this thread: the game thread's copies never allocate for them
         lock.lock();
         busy_ = false;
-        ++written_;
+        raised = true;  // a flush may have raised it meanwhile; lowering again costs one call
+        if (!superseded) {
+            ++written_;
+            // The newest outcome is the one that counts: a success after an unreported failure
+            // means the store on disk is good again.
+            outcome_ = Outcome{ok, std::move(error), true};
+        }
         // The buffer just written becomes the one the next save fills: it holds the keys, so
         // the game thread's copy into it writes only values.
         if (!hasPending_) std::swap(pending_, work_);
-        // The newest outcome is the one that counts: a success after an unreported failure
-        // means the store on disk is good again.
-        outcome_ = Outcome{ok, std::move(error), true};
         idle_.notify_all();
     }
 }
@@ -123,10 +157,45 @@ void PrefsWriter::collect(PrefsStore& store) {
 }
 
 void PrefsWriter::flush(PrefsStore& store) {
-    submit(store);
-    if (threaded_) {
+    if (!threaded_) {
+        submit(store);
+        return;
+    }
+#if BL_PREFS_WRITER_THREAD
+    RaiseWriterPriority(thread_);
+#endif
+    bool mine = false;  // a write of this store was waiting or under way: it is written here instead
+    {
         std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait(lock, [this] { return !hasPending_ && !busy_; });
+        // A write whose files are being replaced goes to its end (a few system calls).
+        idle_.wait(lock, [this] { return !filing_; });
+        if (hasPending_ && pending_.path == store.path()) {
+            hasPending_ = false;
+            mine = true;
+        }
+        if (busy_ && work_.path == store.path()) {
+            giveUp_.store(true, std::memory_order_relaxed);
+            mine = true;
+        }
+        // Another store's write (one writer saving two stores: tests) is waited for as it is.
+        idle_.wait(lock, [this] { return !hasPending_ && (!busy_ || giveUp_.load(std::memory_order_relaxed)) && !filing_; });
+        callerWriting_ = true;
+    }
+    if (mine || store.needsSave()) {
+        ++submitted_;
+        // The store as it is now: newer than anything given up above.
+        store.takeSnapshot(fill_);
+        if (writeStarting_) writeStarting_();
+        std::string error;
+        bool ok = PrefsStore::Prepare(fill_, ownPrepared_, error) && PrefsStore::WritePrepared(ownPrepared_, error);
+        fill_.spares.fill();
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++written_;
+        outcome_ = Outcome{ok, std::move(error), true};
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        callerWriting_ = false;
     }
     collect(store);
 }

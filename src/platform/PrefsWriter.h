@@ -13,8 +13,16 @@
 // tops up its spare entries for new keys on its own thread. The writer thread runs at idle
 // priority, so on a single core it never takes the core from a frame.
 //
+// flush() (quit, pause) never waits on that idle thread for long: where another program keeps
+// the core busy, an idle thread may get almost none of it. The writer gives up the write it is
+// preparing (it looks for that every thousand keys or so), the caller writes the newest store on
+// its own thread, at its own priority, and waits only for a write whose files are already being
+// replaced (a few system calls). Where the system allows it, the writer is also raised to normal
+// priority until its next write.
+//
 // Builds without threads (the web build) write at submit, on the caller's thread; the engine
 // calls submit at the same points and at the same rate either way.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -51,8 +59,8 @@ public:
     // while waiting is handed over but never written.
     uint64_t submitted() const { return submitted_; }
     uint64_t written() const;
-    // For tests: runs on the writer thread as each write starts, so a test can hold a write
-    // under way. Set it before the first submit.
+    // For tests: runs as each write starts, on the thread that writes it (the writer's, or the
+    // caller's in flush), so a test can hold a write under way. Set it before the first submit.
     void setWriteStarting(std::function<void()> f) { writeStarting_ = std::move(f); }
 
 private:
@@ -69,8 +77,13 @@ private:
     PrefsStore::Snapshot fill_;     // game thread: filled at submit without a thread
     PrefsStore::Snapshot pending_;  // under the mutex: filled at submit, waiting when hasPending_
     PrefsStore::Snapshot work_;     // writer thread: being written
+    PrefsStore::Prepared prepared_; // writer thread: its text and the backup's
+    PrefsStore::Prepared ownPrepared_;  // the caller's, in flush
     bool hasPending_ = false;
     bool busy_ = false;
+    bool filing_ = false;           // the writer is replacing files (past the point of giving up)
+    bool callerWriting_ = false;    // flush is writing on the caller's thread
+    std::atomic<bool> giveUp_{false};  // the writer's current write is superseded
     bool stop_ = false;
     uint64_t written_ = 0;
     uint64_t submitted_ = 0;  // game thread only

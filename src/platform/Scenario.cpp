@@ -442,6 +442,7 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir, con
     if (!dumps.empty()) r.dump["dumps"] = dumps;
     if (!r.ok) r.dump["failure"] = r.error;
     e.prefs().save();
+    if (!st.save.empty()) r.notSaved = e.prefs().notSaved();
     return r;
 }
 

@@ -24,6 +24,9 @@ struct ScenarioResult {
     bool ok = true;
     bool badScript = false;  // the script was malformed or its scene could not be loaded: nothing ran
     std::string error;
+    // With a "save" file: why the progress is not on the disk (the store could not be written,
+    // or another game holds it); "" when it was saved.
+    std::string notSaved;
 };
 
 // The script's top-level settings, checked: a wrong type or an out-of-range number throws

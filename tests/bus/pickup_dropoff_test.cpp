@@ -54,12 +54,14 @@ TEST(PickUp, StoredCapacityIsTruncatedAndReadAgainAtTheLevelStart) {
     EXPECT_EQ(rig.labelText(), "0/21");
 }
 
+// No seat (NaN, below 1) is mended to the default at the start; a capacity of billions plays
+// with the seats the bus has.
 TEST(PickUp, AHandEditedCapacityNeverHangsOrOverflows) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         float stored;
         int used;
-    } cases[] = {{nan, 0}, {-5.0f, 0}, {-3e9f, 0}, {1e12f, CollectRiders::kMaxStoredCapacity}};
+    } cases[] = {{nan, 16}, {-5.0f, 16}, {-3e9f, 16}, {0.5f, 16}, {1e12f, CollectRiders::kMaxStoredCapacity}};
     for (const Case& c : cases) {
         BusRig rig(20);
         rig.eng.prefs().SetFloat("Capacity", c.stored);

@@ -237,6 +237,45 @@ TEST(Missions, EachCollectionRaisesTheRequirementAndTheReward) {
     }
 }
 
+// A hand-edited store at the top of the int range: the reward shown, the count and the raise at
+// collection all stop at the largest int instead of wrapping.
+TEST(Missions, RequirementsCountsAndRewardsSaturateAtTheIntRange) {
+    Town t;
+    t.eng.prefs().SetInt("RequiredBanana", 2147483647 - 10);
+    t.eng.prefs().SetInt("MissionCountBanana", 2147483647);
+    t.reload();
+    t.frames(1);
+    EXPECT_EQ(t.text("MissionTextMission4"), "FIND 2147483637 BANANAS");
+    EXPECT_EQ(t.text("CashTextMission4"), "$2147483647");
+    MissionsManager::CountBanana(t.eng);
+    EXPECT_EQ(t.eng.prefs().GetInt("MissionCountBanana"), 2147483647);
+    EXPECT_EQ(MissionsManager::BananaMissionCount, 2147483647);
+    t.frames(1);
+    ASSERT_TRUE(t.press("MissionAccessButton"));
+    ASSERT_TRUE(t.press("MissionCollectBUtton4"));
+    EXPECT_EQ(t.cash(), 2147483647.0f);
+    EXPECT_EQ(t.eng.prefs().GetInt("RequiredBanana"), 2147483647);
+}
+
+// A requirement or count below 0 never completes: read as its default, written back, one line.
+TEST(Missions, ASavedRequirementOrCountBelowZeroIsMendedWithOneLine) {
+    Town t;
+    t.eng.prefs().SetInt("RequiredCops", -5);
+    t.eng.prefs().SetInt("RequiredTrees", 12);
+    t.eng.prefs().SetInt("MissionCountTrees", -2147483647 - 1);
+    t.reload();
+    t.frames(1);
+    EXPECT_EQ(t.eng.prefs().GetInt("RequiredCops"), 5);
+    EXPECT_EQ(t.eng.prefs().GetInt("MissionCountTrees"), 0);
+    EXPECT_EQ(MissionsManager::TreesMissionCount, 0);
+    EXPECT_EQ(t.text("MissionTextMission2"), "EXPLODE 5 COP CARS");
+    ASSERT_EQ(t.eng.log().errors().size(), 2u);
+    EXPECT_NE(t.eng.log().errors()[1].find("\"RequiredCops\" -5"), std::string::npos) << t.eng.log().errors()[1];
+    t.reload();
+    t.frames(1);
+    EXPECT_EQ(t.eng.log().errors().size(), 2u) << "mended once";
+}
+
 TEST(Missions, CountsAndAWaitingRewardOutliveAReloadAndARestartAndOpenThePanel) {
     TempDir dir;
     const std::string save = (dir.path / "prefs.json").string();

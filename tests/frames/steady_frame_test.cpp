@@ -148,7 +148,10 @@ TEST(SaveWriter, HandsOverWithoutAllocatingWhileAWriteIsUnderWay) {
     cv.notify_all();
     writer.flush(store);
     EXPECT_EQ(n, 0u);
-    EXPECT_EQ(writer.written(), 2u);
+    // The flush writes the newest store itself; the first write, let go just before it, lands
+    // first or is given up.
+    EXPECT_GE(writer.written(), 1u);
+    EXPECT_LE(writer.written(), 2u);
     PrefsStore back;
     ASSERT_TRUE(back.open(dir.str() + "/a store with a path longer than a short string/prefs.json", nullptr));
     EXPECT_EQ(back.GetInt("Key number 7"), 70);

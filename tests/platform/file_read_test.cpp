@@ -48,8 +48,8 @@ TEST(FileRead, OnlyRegularFilesWithinTheLimitAreRead) {
     } cases[] = {
         {ok, FileReadStatus::Ok, ""},
         {exact, FileReadStatus::Ok, ""},
-        {over, FileReadStatus::Failed, "larger than 100 bytes"},
-        {huge, FileReadStatus::Failed, "larger than 100 bytes"},
+        {over, FileReadStatus::TooLarge, "larger than 100 bytes"},
+        {huge, FileReadStatus::TooLarge, "larger than 100 bytes"},
         {(d.path / "none.json").string(), FileReadStatus::Missing, "no such file"},
         {(d.path / "none" / "deeper.json").string(), FileReadStatus::Missing, "no such file"},
         {d.path.string(), FileReadStatus::Failed, "not a regular file (a folder)"},
@@ -70,7 +70,7 @@ TEST(FileRead, OnlyRegularFilesWithinTheLimitAreRead) {
     ASSERT_EQ(ReadRegularFile(exact, 100, out, why), FileReadStatus::Ok);
     EXPECT_EQ(out, std::string(100, 'x'));
     // Files under /proc say they are empty: the bound holds on what is read.
-    EXPECT_EQ(ReadRegularFile("/proc/self/maps", 10, out, why), FileReadStatus::Failed);
+    EXPECT_EQ(ReadRegularFile("/proc/self/maps", 10, out, why), FileReadStatus::TooLarge);
     EXPECT_NE(why.find("larger than 10 bytes"), std::string::npos) << why;
     try {
         ReadFileOrThrow(fifo);

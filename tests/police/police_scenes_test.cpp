@@ -185,6 +185,21 @@ TEST(CarefulAutopilot, SteersRoundPatrolCars) {
     EXPECT_LT(careful, plain);
 }
 
+// World 4's fourth stage on the loop, seed 572: a chaser's officer whose place is out of its
+// reach stands still for good, solid and not yet vulnerable, right on the way to the blue ring.
+// Driving through it by the paths pinned the bus there (no delivery for minutes; the level took
+// 349 s); the autopilot steers round an officer like round a person on foot and wins at once.
+TEST(CarefulAutopilot, SteersRoundAnOfficerStandingInTheWay) {
+    Json script = {{"scene", 0}, {"seed", 572}, {"frameTime", 1.0 / 60.0}};
+    script["prefs"] = {{"ints", {{"Progress", 568}, {"SubProgress", 4}, {"WorldProgress", 4}, {"LoopStarted", 1}}}};
+    script["steps"] = Json::array({{{"until", "GameManager.LevelPassed"}, {"maxFrames", 60 * 200}}, {{"frames", 2}}});
+    Autopilot pilot;
+    ScenarioResult r = RunScenario(script, BUSLOAD_ASSETS_DIR, pilot.hooks());
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(pilot.summary().result, "won") << pilot.SummaryLine();
+    EXPECT_LT(pilot.summary().gameTime, 200.0) << pilot.SummaryLine();
+}
+
 TEST(PatrolCars, RoamTheWaypointGraphOfWorldOne) {
     Engine eng(EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .seed = 4, .quietErrors = true});
     eng.loadBuildList();
