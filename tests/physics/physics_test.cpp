@@ -497,6 +497,45 @@ std::vector<Vec3> pileRun() {
     return out;
 }
 
+TEST(Physics, HeldPartsMeetOnlyWhatMovesUntilTheyAreLetGo) {
+    // Two figures' limbs held by their animation (triggers on kinematic bodies) overlap each
+    // other, a static kerb and a static trigger zone: none of those pairs exists. A box moved
+    // by code still meets them. Let go (dynamic, still a trigger), a limb meets the static ones
+    // and the other limb from the next step on.
+    PhysicsScene s;
+    auto limb = [&](const std::string& name, Vec3 pos) {
+        GameObject* o = s.eng.CreateObject(name);
+        o->localPosition = pos;
+        s.add<RigidBody>(o)->isKinematic = true;
+        auto* c = s.add<BoxCollider>(o);
+        c->size = {0.4f, 0.4f, 0.4f};
+        c->isTrigger = true;
+        s.log(o);
+        return o;
+    };
+    GameObject* a = limb("LimbA", {0, 0.5f, 0});
+    limb("LimbB", {0.2f, 0.5f, 0});
+    s.log(s.box("Kerb", {0, 0, 0}, {2, 1, 2}));
+    s.log(s.box("Zone", {0, 0.5f, 0}, {3, 3, 3}, true));
+    s.run(5);
+    EXPECT_TRUE(linesWith("Limb").empty());
+
+    GameObject* cart = s.box("Cart", {6, 0.5f, 0}, {1, 1, 1});  // moved by code from now on
+    for (int i = 0; i < 6; ++i) {
+        cart->localPosition.x -= 1.0f;
+        s.run(1);
+    }
+    EXPECT_EQ(linesWith("LimbA enter Cart").size(), 1u);
+    for (const std::string& line : linesWith("Limb")) EXPECT_NE(line.find("Cart"), std::string::npos) << line;
+
+    ContactLog::Lines().clear();
+    a->GetComponent<RigidBody>()->setKinematic(false);
+    a->GetComponent<RigidBody>()->useGravity = false;
+    s.run(1);
+    for (const char* line : {"LimbA enter Kerb", "LimbA enter Zone", "LimbA enter LimbB"})
+        EXPECT_EQ(linesWith(line).size(), 1u) << line;
+}
+
 TEST(Physics, TwoRunsOfTheSameSceneGiveIdenticalPositions) {
     std::vector<Vec3> a = pileRun(), b = pileRun();
     ASSERT_EQ(a.size(), b.size());
