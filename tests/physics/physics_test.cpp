@@ -536,6 +536,29 @@ TEST(Physics, HeldPartsMeetOnlyWhatMovesUntilTheyAreLetGo) {
         EXPECT_EQ(linesWith(line).size(), 1u) << line;
 }
 
+TEST(Physics, ABodyMeetsOthersFromItsFirstSolidOnAndNotAfterItsLast) {
+    // A body without solids meets nothing, and its moves find no pairs; given a solid it lands
+    // on the ground like any body, and left without one it falls through.
+    PhysicsScene s;
+    s.log(s.ground());
+    GameObject* o = s.eng.CreateObject("Crate");
+    o->localPosition = {0, 3, 0};
+    s.add<RigidBody>(o)->isKinematic = true;
+    s.run(3);
+    o->localPosition = {0, 0.2f, 0};  // through the ground while it has no solid
+    s.run(3);
+    EXPECT_TRUE(ContactLog::Lines().empty());
+    o->localPosition = {0, 3, 0};
+    o->GetComponent<RigidBody>()->isKinematic = false;
+    auto* box = s.add<BoxCollider>(o);
+    s.run(120);
+    EXPECT_NEAR(o->position().y, 0.5f, 0.02f);
+    EXPECT_EQ(linesWith("Crate"), (std::vector<std::string>{"Ground hit Crate"}));
+    box->setEnabled(false);
+    s.run(30);
+    EXPECT_LT(o->position().y, -1.0f);
+}
+
 TEST(Physics, TwoRunsOfTheSameSceneGiveIdenticalPositions) {
     std::vector<Vec3> a = pileRun(), b = pileRun();
     ASSERT_EQ(a.size(), b.size());

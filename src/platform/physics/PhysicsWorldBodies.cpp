@@ -380,7 +380,7 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
         heldBodies.push_back({&b, rb});  // goes in with the others of its burst (see settle)
     } else {
         settle();
-        world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        world.addRigidBody(rb, kMovingGroup, bodyMask(b));
         b.inWorld = true;
     }
     if (plainNew) {

@@ -222,11 +222,30 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // Bullet's broadphase, except that it does not look for the pairs of an object that meets
+    // nothing (a mask of 0: a body without solids, such as a figure's limb while only its
+    // trigger counts) each time its bounds move. Those bounds still go into the tree exactly as
+    // they would, so the tree, and the pairs everything else finds in it, stay as they were.
+    struct Broadphase : btDbvtBroadphase {
+        void setAabb(btBroadphaseProxy* p, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher* d) override {
+            if (p->m_collisionFilterMask != 0) {
+                btDbvtBroadphase::setAabb(p, aabbMin, aabbMax, d);
+                return;
+            }
+            const bool deferred = m_deferedcollide;
+            m_deferedcollide = true;
+            btDbvtBroadphase::setAabb(p, aabbMin, aabbMax, d);
+            m_deferedcollide = deferred;
+        }
+    };
+    // A body's mask: none for a body without solids (it meets nothing).
+    static int bodyMask(const BodySlot& b) { return b.noCollide ? 0 : kAllGroups; }
+
     Engine* engine = nullptr;
     PhysicsLayers layers;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     Filter filter;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

@@ -78,7 +78,7 @@ void PhysicsWorld::Impl::reserveMore() {
 
 void PhysicsWorld::Impl::addHeldBodies() {
     for (auto [b, rb] : heldBodies) {
-        world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        world.addRigidBody(rb, kMovingGroup, bodyMask(*b));
         b->inWorld = true;
     }
     heldBodies.clear();
