@@ -275,7 +275,7 @@ void PhysicsWorld::Impl::applyFlags(BodySlot& b) {
 void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     b.shapeDirty = false;
     btRigidBody* rb = b.body.get();
-    removeJointsOf(b);
+    if (rb) removeJointsOf(b);  // a body not made yet has no joint
     // A body built before, and maybe still waiting to go in with its burst, goes in first as
     // it would have at once, so that it is taken out and put back like any other.
     if (rb) settle();
