@@ -26,6 +26,13 @@ void StartWorld1(Engine& e) {
 
 std::vector<ExplodeMesh*> Trees(Engine& e) { return e.FindObjectsOfType<ExplodeMesh>(); }
 
+// The measured work, in a function of its own that a profiler can collect by name
+// (valgrind --tool=callgrind --toggle-collect='*BurstAndItsFrame*').
+[[gnu::noinline]] void BurstAndItsFrame(Engine& e, ExplodeMesh* tree) {
+    tree->Explode();
+    e.Frame(kFrame);
+}
+
 // One iteration: one tree bursts and the frame that follows runs (the cubes' first step).
 void BM_TreeBurstFrame(benchmark::State& state) {
     Engine e(EngineConfig{.assetsDir = BUSLOAD_ASSETS_DIR, .seed = 1, .quietErrors = true});
@@ -37,8 +44,7 @@ void BM_TreeBurstFrame(benchmark::State& state) {
         if (next >= trees.size()) break;
         const size_t before = e.CountWithTag("cube");
         const auto t0 = Clock::now();
-        trees[next++]->Explode();
-        e.Frame(kFrame);
+        BurstAndItsFrame(e, trees[next++]);
         total += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
         cubes += e.CountWithTag("cube") - before;
         state.PauseTiming();

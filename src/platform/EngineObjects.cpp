@@ -255,13 +255,15 @@ void Engine::onActiveChanged(GameObject* o) {
     } cut{*this, base};
     preorder(o, activeOrder_);
     const size_t end = activeOrder_.size();
+    // The first entry's hooks run before any other hook could remove it: it takes no token
+    // (a token is a heap block the first time an object hands one out).
     for (size_t i = base; i < end; ++i) {
         activeBefore_.push_back(activeOrder_[i]->activeInHierarchy_ ? 1 : 0);
-        activeAlive_.push_back(activeOrder_[i]->token());
+        activeAlive_.push_back(i == base ? std::weak_ptr<char>() : activeOrder_[i]->token());
     }
     o->refreshActive(o->parent_ ? o->parent_->activeInHierarchy_ : true);
     for (size_t i = base; i < end; ++i) {
-        if (activeAlive_[i].expired()) continue;
+        if (i != base && activeAlive_[i].expired()) continue;
         GameObject* x = activeOrder_[i];
         if (x->activeInHierarchy_ == (activeBefore_[i] != 0)) continue;
         if (x->activeInHierarchy_) wake(x);
@@ -282,9 +284,19 @@ void Engine::onComponentEnabled(Component* c, bool on) {
     }
 }
 
+namespace {
+// Takes the object out of a lookup list, where it stands once. Searched from the end: the object
+// whose tag or name changes is most often one made just now (a burst's cube leaving "Untagged",
+// a list of thousands), which stands last.
+void TakeOutOfList(std::vector<GameObject*>& list, GameObject* o) {
+    auto it = std::find(list.rbegin(), list.rend(), o);
+    if (it != list.rend()) list.erase(std::next(it).base());
+}
+}  // namespace
+
 void Engine::onTagChanged(GameObject* o, const std::string& oldTag) {
     auto& from = tagList(oldTag);
-    from.erase(std::remove(from.begin(), from.end(), o), from.end());
+    TakeOutOfList(from, o);
     auto& to = tagList(o->tag());
     auto it = std::lower_bound(to.begin(), to.end(), o,
                                [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });
@@ -293,7 +305,7 @@ void Engine::onTagChanged(GameObject* o, const std::string& oldTag) {
 
 void Engine::onNameChanged(GameObject* o, const std::string& oldName) {
     auto& from = nameList(oldName);
-    from.erase(std::remove(from.begin(), from.end(), o), from.end());
+    TakeOutOfList(from, o);
     auto& to = nameList(o->name_);
     auto it = std::lower_bound(to.begin(), to.end(), o,
                                [](const GameObject* a, const GameObject* b) { return a->serial() < b->serial(); });

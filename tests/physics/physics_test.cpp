@@ -497,6 +497,68 @@ std::vector<Vec3> pileRun() {
     return out;
 }
 
+TEST(Physics, HeldPartsMeetOnlyWhatMovesUntilTheyAreLetGo) {
+    // Two figures' limbs held by their animation (triggers on kinematic bodies) overlap each
+    // other, a static kerb and a static trigger zone: none of those pairs exists. A box moved
+    // by code still meets them. Let go (dynamic, still a trigger), a limb meets the static ones
+    // and the other limb from the next step on.
+    PhysicsScene s;
+    auto limb = [&](const std::string& name, Vec3 pos) {
+        GameObject* o = s.eng.CreateObject(name);
+        o->localPosition = pos;
+        s.add<RigidBody>(o)->isKinematic = true;
+        auto* c = s.add<BoxCollider>(o);
+        c->size = {0.4f, 0.4f, 0.4f};
+        c->isTrigger = true;
+        s.log(o);
+        return o;
+    };
+    GameObject* a = limb("LimbA", {0, 0.5f, 0});
+    limb("LimbB", {0.2f, 0.5f, 0});
+    s.log(s.box("Kerb", {0, 0, 0}, {2, 1, 2}));
+    s.log(s.box("Zone", {0, 0.5f, 0}, {3, 3, 3}, true));
+    s.run(5);
+    EXPECT_TRUE(linesWith("Limb").empty());
+
+    GameObject* cart = s.box("Cart", {6, 0.5f, 0}, {1, 1, 1});  // moved by code from now on
+    for (int i = 0; i < 6; ++i) {
+        cart->localPosition.x -= 1.0f;
+        s.run(1);
+    }
+    EXPECT_EQ(linesWith("LimbA enter Cart").size(), 1u);
+    for (const std::string& line : linesWith("Limb")) EXPECT_NE(line.find("Cart"), std::string::npos) << line;
+
+    ContactLog::Lines().clear();
+    a->GetComponent<RigidBody>()->setKinematic(false);
+    a->GetComponent<RigidBody>()->useGravity = false;
+    s.run(1);
+    for (const char* line : {"LimbA enter Kerb", "LimbA enter Zone", "LimbA enter LimbB"})
+        EXPECT_EQ(linesWith(line).size(), 1u) << line;
+}
+
+TEST(Physics, ABodyMeetsOthersFromItsFirstSolidOnAndNotAfterItsLast) {
+    // A body without solids meets nothing, and its moves find no pairs; given a solid it lands
+    // on the ground like any body, and left without one it falls through.
+    PhysicsScene s;
+    s.log(s.ground());
+    GameObject* o = s.eng.CreateObject("Crate");
+    o->localPosition = {0, 3, 0};
+    s.add<RigidBody>(o)->isKinematic = true;
+    s.run(3);
+    o->localPosition = {0, 0.2f, 0};  // through the ground while it has no solid
+    s.run(3);
+    EXPECT_TRUE(ContactLog::Lines().empty());
+    o->localPosition = {0, 3, 0};
+    o->GetComponent<RigidBody>()->isKinematic = false;
+    auto* box = s.add<BoxCollider>(o);
+    s.run(120);
+    EXPECT_NEAR(o->position().y, 0.5f, 0.02f);
+    EXPECT_EQ(linesWith("Crate"), (std::vector<std::string>{"Ground hit Crate"}));
+    box->setEnabled(false);
+    s.run(30);
+    EXPECT_LT(o->position().y, -1.0f);
+}
+
 TEST(Physics, TwoRunsOfTheSameSceneGiveIdenticalPositions) {
     std::vector<Vec3> a = pileRun(), b = pileRun();
     ASSERT_EQ(a.size(), b.size());

@@ -2,6 +2,9 @@
 // composition, the cylinder modifier, the run-time cube primitive and skinned figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/CylinderModifier.h"
@@ -88,6 +91,45 @@ TEST(Material, PreparedOwnCopyIsTheCopyMadeWhenTaken) {
         EXPECT_FALSE(ColorEquals(from->color, Color::white())) << "the copy is its own";
         red->SetColor("_EmissionColor", Color::black());
     }
+}
+
+TEST(Material, OwnCopiesOfRemovedRenderersAreReusedAsNewCopies) {
+    // Own materials of removed renderers come back as later renderers' own copies: each is what
+    // a new copy would be (another shader and other properties included), and a material still
+    // held elsewhere is never handed out again.
+    Engine eng(Cfg());
+    auto red = eng.resources().get<Material>("color:#ff0000");
+    auto unlit = eng.resources().get<Material>("unlit");
+    ASSERT_TRUE(red && unlit);
+    std::shared_ptr<Material> held;
+    std::vector<Material*> gone;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* o = eng.CreateObject("Old");
+        auto* r = Add<MeshRenderer>(eng, o);
+        r->setMaterial(red);
+        r->material()->color = Color::green();
+        r->material()->SetColor("_EmissionColor", Color::blue());
+        r->material()->resourceName = "renamed";
+        if (i == 3) held = r->materialRef();  // still in use after its renderer goes
+        else gone.push_back(r->material());
+        eng.Destroy(o);
+    }
+    eng.Frame(0.02f);
+    for (const auto& from : {unlit, red, unlit}) {
+        SCOPED_TRACE(from->resourceName);
+        auto* r = Add<MeshRenderer>(eng, eng.CreateObject("New"));
+        r->setMaterial(from);
+        const std::shared_ptr<Material> want = from->Copy();
+        Material* own = r->material();
+        EXPECT_NE(std::find(gone.begin(), gone.end(), own), gone.end()) << "a removed renderer's copy, reused";
+        EXPECT_NE(own, held.get());
+        EXPECT_EQ(own->resourceName, want->resourceName);
+        EXPECT_EQ(own->shader(), want->shader());
+        EXPECT_TRUE(ColorEquals(own->color, want->color));
+        ASSERT_EQ(own->properties().size(), want->properties().size());
+        for (const auto& [k, v] : want->properties()) EXPECT_TRUE(ColorEquals(own->GetColor(k), v)) << k;
+    }
+    EXPECT_TRUE(ColorEquals(held->color, Color::green()));
 }
 
 TEST(Material, MissingEmissionPropertyIsDetectable) {

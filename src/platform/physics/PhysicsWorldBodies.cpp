@@ -74,7 +74,19 @@ void PhysicsWorld::Impl::addStandalone(ColliderSlot& s) {
     s.lastPos = s.obj->position();
     s.lastRot = s.obj->rotation();
     settle();
-    world.addCollisionObject(s.co.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    const int group = groupOf(s);
+    world.addCollisionObject(s.co.get(), group, maskOf(group));
+}
+
+void PhysicsWorld::Impl::regroup(ColliderSlot& s) {
+    btBroadphaseProxy* proxy = s.co ? s.co->getBroadphaseHandle() : nullptr;
+    if (!proxy) return;
+    const int group = groupOf(s);
+    if (proxy->m_collisionFilterGroup == group) return;
+    proxy->m_collisionFilterGroup = group;
+    proxy->m_collisionFilterMask = maskOf(group);
+    settle();
+    world.refreshBroadphaseProxy(s.co.get());
 }
 
 void PhysicsWorld::Impl::detachBound(ColliderSlot& s) {
@@ -263,7 +275,7 @@ void PhysicsWorld::Impl::applyFlags(BodySlot& b) {
 void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
     b.shapeDirty = false;
     btRigidBody* rb = b.body.get();
-    removeJointsOf(b);
+    if (rb) removeJointsOf(b);  // a body not made yet has no joint
     // A body built before, and maybe still waiting to go in with its burst, goes in first as
     // it would have at once, so that it is taken out and put back like any other.
     if (rb) settle();
@@ -368,7 +380,7 @@ void PhysicsWorld::Impl::rebuildBody(BodySlot& b) {
         heldBodies.push_back({&b, rb});  // goes in with the others of its burst (see settle)
     } else {
         settle();
-        world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        world.addRigidBody(rb, kMovingGroup, bodyMask(b));
         b.inWorld = true;
     }
     if (plainNew) {
@@ -409,6 +421,9 @@ void PhysicsWorld::Impl::applySettingsNow(BodySlot& b, bool force, bool massAndF
             settle();
             world.refreshBroadphaseProxy(rb);
         }
+        // The triggers riding it are held parts while it is kinematic, and meet what any
+        // moving collider meets once it is not, from this step on.
+        for (ColliderSlot* rider : b.riders) regroup(*rider);
         force = true;
     }
     if ((force && !massAndFlagsSet) || m != b.mass) {

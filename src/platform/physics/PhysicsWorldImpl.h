@@ -193,19 +193,59 @@ struct PhysicsWorld::Impl {
         bool trigger = false, isStatic = false, dynamic = false, mover = false, noCollide = false;
     };
 
+    // Broadphase groups: every Bullet object is in one, with a mask of the groups it may meet,
+    // so that the pairs ruled out for whole kinds of object are turned down before anything
+    // about the two is looked up. A held part is a trigger riding a kinematic body (a figure's
+    // limb while it is animated): it meets neither static colliders nor other held parts.
+    static constexpr int kMovingGroup = btBroadphaseProxy::DefaultFilter;
+    static constexpr int kStaticGroup = btBroadphaseProxy::StaticFilter;
+    static constexpr int kHeldGroup = 1 << 6;
+    static constexpr int kAllGroups = btBroadphaseProxy::AllFilter;
+    static bool held(const ColliderSlot& s) { return s.trigger && s.body && s.body->kinematic && !s.mover; }
+    static int groupOf(const ColliderSlot& s) { return held(s) ? kHeldGroup : s.isStatic() ? kStaticGroup : kMovingGroup; }
+    static int maskOf(int group) {
+        if (group == kHeldGroup) return kAllGroups & ~(kStaticGroup | kHeldGroup);
+        if (group == kStaticGroup) return kAllGroups & ~kStaticGroup;
+        return kAllGroups;
+    }
+    // Puts a standalone collider's Bullet object in the group its state calls for; a change
+    // takes its pairs out and finds the new ones at once.
+    void regroup(ColliderSlot& s);
+
     struct Filter : btOverlapFilterCallback {
         Impl* w = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                return false;
             return w->pairAllowed(static_cast<const btCollisionObject*>(p0->m_clientObject),
                                   static_cast<const btCollisionObject*>(p1->m_clientObject));
         }
     };
 
+    // Bullet's broadphase, except that it does not look for the pairs of an object that meets
+    // nothing (a mask of 0: a body without solids, such as a figure's limb while only its
+    // trigger counts) each time its bounds move. Those bounds still go into the tree exactly as
+    // they would, so the tree, and the pairs everything else finds in it, stay as they were.
+    struct Broadphase : btDbvtBroadphase {
+        void setAabb(btBroadphaseProxy* p, const btVector3& aabbMin, const btVector3& aabbMax, btDispatcher* d) override {
+            if (p->m_collisionFilterMask != 0) {
+                btDbvtBroadphase::setAabb(p, aabbMin, aabbMax, d);
+                return;
+            }
+            const bool deferred = m_deferedcollide;
+            m_deferedcollide = true;
+            btDbvtBroadphase::setAabb(p, aabbMin, aabbMax, d);
+            m_deferedcollide = deferred;
+        }
+    };
+    // A body's mask: none for a body without solids (it meets nothing).
+    static int bodyMask(const BodySlot& b) { return b.noCollide ? 0 : kAllGroups; }
+
     Engine* engine = nullptr;
     PhysicsLayers layers;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     Filter filter;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

@@ -78,7 +78,7 @@ void PhysicsWorld::Impl::reserveMore() {
 
 void PhysicsWorld::Impl::addHeldBodies() {
     for (auto [b, rb] : heldBodies) {
-        world.addRigidBody(rb, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        world.addRigidBody(rb, kMovingGroup, bodyMask(*b));
         b->inWorld = true;
     }
     heldBodies.clear();
@@ -172,6 +172,9 @@ void PhysicsWorld::Impl::sync() {
                 s.co->setCollisionFlags((s.co->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                         btCollisionObject::CF_KINEMATIC_OBJECT);
                 s.co->forceActivationState(DISABLE_DEACTIVATION);
+                btBroadphaseProxy* proxy = s.co->getBroadphaseHandle();
+                proxy->m_collisionFilterGroup = kMovingGroup;
+                proxy->m_collisionFilterMask = maskOf(kMovingGroup);
                 world.refreshBroadphaseProxy(s.co.get());
                 world.updateSingleAabb(s.co.get());
             }

@@ -27,6 +27,8 @@ public:
     void setMaterial(std::shared_ptr<Material> m);
     bool hasOwnMaterial() const { return ownsMaterial_; }
     void prepareOwnMaterial();
+    // An own material held by nothing else is kept for a later renderer's own copy.
+    ~Renderer() override;
 
     BL_COMPONENT(Renderer)
 
