@@ -9,7 +9,6 @@
 namespace bl {
 
 namespace {
-#if BL_PREFS_WRITER_THREAD
 // The writer yields to the game: on a phone that runs the game on one core, a writer of the
 // same priority woken by a save would take that core in the middle of a frame (serialising the
 // store) and stretch it. At idle priority it runs when the game waits (for the display, or for
@@ -22,6 +21,7 @@ void LowerWriterPriority() {
 #endif
 }
 
+#if BL_PREFS_WRITER_THREAD
 // Back to normal priority for a write the game waits for. Only a privileged process may leave
 // idle priority (most may not): flush does not rely on it.
 void RaiseWriterPriority(std::thread& t) {
