@@ -23,6 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr float kJoystickRadiusPoints = 70;
+
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 std::string keyName(SDL_Keycode k) {
@@ -67,16 +69,22 @@ bool GameWindow::open(const GameWindowOptions& o, std::string* error) {
     if (auto* h = dynamic_cast<HapticsRecorder*>(&engine_.haptics())) h->output = [this](HapticStyle s) { rumble_.pulse(s); };
     settings_.load(Settings::PathBeside(engine_.prefs().path()));
     applySettings();
-    const ScreenLayout l = layout();
-    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
+    const ScreenLayout l = updateLayout();
+    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
     return true;
 }
 
-ScreenLayout GameWindow::layout() const {
-    int pw = 0, ph = 0;
-    window_.pointSize(pw, ph);
-    const float perPoint = pw > 0 ? static_cast<float>(window_.pixelWidth()) / static_cast<float>(pw) : 1.0f;
-    return LayoutScreen(window_.pixelWidth(), window_.pixelHeight(), perPoint);
+ScreenLayout GameWindow::layout() const { return LayoutScreen(window_.pixelWidth(), window_.pixelHeight(), modal_); }
+
+ScreenLayout GameWindow::updateLayout() {
+    modal_ = UiRenderer::ModalPanelOpen(engine_);
+    const ScreenLayout l = layout();
+    Input& in = engine_.input();
+    in.screenWidth = l.play.width;
+    in.screenHeight = l.play.height;
+    // The stick's throw is the same share of the short side on every screen.
+    if (Joystick* j = engine_.system<Joystick>()) j->radius = kJoystickRadiusPoints * l.point;
+    return l;
 }
 
 void GameWindow::applySettings() {
@@ -111,7 +119,13 @@ void GameWindow::pointerDownAt(float x, float y) {
         return;
     }
     bool changed = false;
-    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
+    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
+    if (!overlay_.panelOpen && overlay_.pause.Contains(x, y)) {  // the on-screen pause control
+        feedback_.click(*mixer_);
+        setPaused(true);
+        captured_ = true;
+        return;
+    }
     if (overlay_.press(x, y, settings_, changed)) {
         captured_ = true;
         feedback_.click(*mixer_);
@@ -265,10 +279,7 @@ bool GameWindow::pumpEvents() {
 }
 
 void GameWindow::beforeEngineFrame() {
-    Input& in = engine_.input();
-    const ScreenLayout l = layout();
-    in.screenWidth = l.play.width;
-    in.screenHeight = l.play.height;
+    updateLayout();
     times_->begin();
     engineFrameOpen_ = true;
 }
@@ -295,25 +306,24 @@ void GameWindow::frame(float dt) {
 void GameWindow::render() {
     Clock::time_point t0 = Clock::now();
     const int w = window_.pixelWidth(), h = window_.pixelHeight();
-    const ScreenLayout l = layout();
-    engine_.input().screenWidth = l.play.width;
-    engine_.input().screenHeight = l.play.height;
+    const ScreenLayout l = updateLayout();
     msaa_.begin(w, h, window_.samples());  // anti-aliased when the window draws with samples
     scene_.targetFramebuffer = msaa_.framebuffer();
     scene_.draw(engine_, w, h, images_, regular_, bold_);
     ui_.begin(w, h, images_);
     feedback_.drawUnderInterface(ui_, engine_, w, h);  // marks on the world: the whole window
     ui_.setArea(l.play);  // the interface and the window's controls keep to the play area
+    ui_.setRules(l.minTouch, l.minText, l.point);
     ui_.drawCanvases(engine_, regular_, bold_);
     feedback_.drawOverInterface(ui_, engine_, bold_, static_cast<int>(l.play.width), static_cast<int>(l.play.height));
     if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
-    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
+    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
     overlay_.drawSettings(ui_, regular_, bold_, settings_);
     if (paused_) {
         ui_.setArea(l.screen);
-        overlay_.layout(w, h, l.minTouch);
+        overlay_.layout(w, h, l.point, l.minTouch);
         overlay_.drawPaused(ui_, regular_, bold_);
-        overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
+        overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
     }
     ui_.end();
     msaa_.resolve();

@@ -86,8 +86,9 @@ public:
     WindowOverlay& overlay() { return overlay_; }
     PlayerFeedback& feedback() { return feedback_; }
     const FrameTimes& frameTimes() const { return *times_; }
-    // Where the world, the safe area and the interface's play area are on the window now. The
-    // game's screen (the input's screen size and pointer) is the play area.
+    // Where the world, the safe area and the interface's play area are on the window now (for
+    // the modal panel the game showed when it was last drawn or stepped). The game's screen (the
+    // input's screen size and pointer) is the play area.
     ScreenLayout layout() const;
     // The anti-aliasing samples the last frame was drawn with (0: none).
     int antiAliasSamples() const { return msaa_.samples(); }
@@ -101,6 +102,8 @@ private:
     void pointerUpAt();
     void snapToControl(float& x, float& y, const ScreenLayout& l);
     void releaseAll();
+    // Chooses the layout for what the game shows now and gives the game its screen.
+    ScreenLayout updateLayout();
 
     Engine& engine_;
     GameWindowOptions options_;
@@ -126,6 +129,7 @@ private:
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     bool engineFrameOpen_ = false;
+    bool modal_ = false;  // the game showed a modal panel when the layout was last chosen
     bool snapped_ = false;  // the current press was moved onto a small control
     Rect snap_;             // that control's reach (play-area pixels)
     Vec2 snapTo_;
