@@ -112,9 +112,13 @@ void Juice::draw(UiRenderer& ui, Engine& e, Font& bold, int w, int h) {
         const float s = 1 + 0.25f * pulse_;
         Rect r{counter.x, counter.y - counter.height * (s - 1) * 0.5f, counter.width, counter.height * s};
         const std::string text = "+$" + FormatWhole(std::floor(n));
-        Rect shadow{r.x + 2, r.y - 2, r.width, r.height};
-        ui.text(text, shadow, r.height * 0.85f, Color{0, 0, 0, 0.55f}, TextAlignment::Left, bold, false);
-        ui.text(text, r, r.height * 0.85f, Color{1, 0.85f, 0.2f, 1}, TextAlignment::Left, bold, false);
+        // On a dark plate, so it reads over any street, at least at the smallest label size.
+        const float px = std::max(r.height * 0.85f, ui.minText());
+        const Rect box = UiRenderer::TextBox(text, r, px, TextAlignment::Left, bold, false);
+        const float pad = std::max(2.0f, px * 0.18f);
+        const Color plate = UiRenderer::PlateColor();
+        ui.rounded({box.x - pad, box.y - pad * 0.5f, box.width + 2 * pad, box.height + pad}, plate, pad * 1.5f);
+        ui.text(text, r, px, Color{1, 0.85f, 0.2f, 1}, TextAlignment::Left, bold, false, {plate});
     }
     const float unit = static_cast<float>(h) / 960.0f;
     const Vec2 to = hasCounter ? Vec2{counter.x + counter.height * 0.5f, counter.center().y}

@@ -365,20 +365,22 @@ void UiRenderer::drawLabel(const TextLabel& tl, const Rect& screen, float px, Fo
     text(tl.text, screen, px, c, tl.alignment, font, true, behind);
 }
 
-bool UiRenderer::ModalPanelOpen(Engine& engine) {
+bool UiRenderer::ScreenFillingPartShown(Engine& engine) {
     for (Canvas* c : engine.FindObjectsOfType<Canvas>()) {
         if (!c->isActiveAndEnabled() || (c->gameObject()->parent() && UIRect::CanvasOf(c->gameObject()->parent())))
             continue;
         const Frame f{{0, 0, c->referenceWidth, c->referenceHeight}, 1, 1, 0, 0};
         for (auto& ch : c->gameObject()->children())
-            if (isModal(ch.get(), f)) return true;
+            if (isModal(ch.get(), f, true)) return true;
     }
     return false;
 }
 
-bool UiRenderer::isModal(const GameObject* o, const Frame& f) {
+bool UiRenderer::isModal(const GameObject* o, const Frame& f, bool controlsToo) {
     // A button over the whole canvas (the tap-anywhere start control) is a control, not a panel.
-    if (!o->activeInHierarchy() || o->GetComponent<Canvas>() || o->GetComponent<Button>()) return false;
+    if (!o->activeInHierarchy() || o->GetComponent<Canvas>()) return false;
+    if (const Button* b = o->GetComponent<Button>(); b && (!controlsToo || !b->isActiveAndEnabled() || !b->interactable))
+        return false;
     const Image* img = o->GetComponent<Image>();
     if (!img || !img->enabled() || !img->raycastTarget) return false;
     const UIRect* ur = o->GetComponent<UIRect>();

@@ -56,6 +56,7 @@ public:
     // The draw-time rules for what follows: controls drawn at least minTouch pixels on each side,
     // labels at least minText pixels tall, `point` pixels to a point (0 for all: no rules).
     void setRules(float minTouch, float minText, float point);
+    float minText() const { return minText_; }
     // Every label drawn since begin(), when recordLabels is on: what the screen shows of it and
     // what is behind it (each colour as drawn, over the scene where see-through; none: the scene).
     struct DrawnLabel {
@@ -69,9 +70,10 @@ public:
     const std::vector<DrawnLabel>& labels() const { return labels_; }
     // Whether the last drawCanvases() found a modal panel open.
     bool modalOpen() const { return modalOpen_; }
-    // Whether the game shows a modal panel now, by the same rule, judged on each canvas at its
+    // Whether the game shows a screen-filling part now: a modal panel by the same rule, or a
+    // control over most of a canvas (the tap-anywhere start), judged on each canvas at its
     // reference size (so the answer does not depend on the screen it will be laid out in).
-    static bool ModalPanelOpen(Engine& engine);
+    static bool ScreenFillingPartShown(Engine& engine);
     // A rectangle with a texture (white when null), colour and fill.
     void quad(const Rect& r, Color c, const Texture* tex = nullptr, FillMethod fill = FillMethod::None,
               int fillOrigin = 0, bool clockwise = true, float amount = 1);
@@ -105,7 +107,7 @@ private:
     };
     void visit(const GameObject* o, Frame f, bool root, Font& regular, Font& bold);
     void drawLabel(const TextLabel& tl, const Rect& screen, float px, Font& font);
-    static bool isModal(const GameObject* o, const Frame& f);
+    static bool isModal(const GameObject* o, const Frame& f, bool controlsToo = false);
     void addRun(const Texture* t);
     // One piece of a rectangle: screen corners, texture corners, and its place within the whole.
     void piece(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, const Rect& whole,

@@ -6,10 +6,11 @@
 //  - taller phones: that 9:16 rectangle at the top of the safe area, so the counters sit under the
 //    top edge (a canvas narrower than 9:16 would crowd its top row: the cash box runs into the
 //    level label);
-//  - landscape: the whole safe area while the game shows no modal panel, so the counters anchor
-//    to the window's corners, at the size an upright screen of the same short side gives them;
-//    with a modal panel open, the centred square the panels were designed to fit in (a window of
-//    the upgrade panel is taller than a landscape canvas).
+//  - landscape: the whole safe area during play, so the counters anchor to the window's corners,
+//    at the size an upright screen of the same short side gives them; while a screen-filling part
+//    shows (a modal panel, the tap to start with its hints), the centred square those screens fit
+//    in (the upgrade panel's window is taller than a landscape canvas, the start screen's hints
+//    would run into the counters).
 //
 // Sizes are in points: a point is the short side / 360 pixels (1.5 px at 540 x 960, 3 px at
 // 1080 x 2340), so a control is the same share of a phone's width whatever its pixel density.
@@ -37,8 +38,8 @@ inline constexpr float kMinTextPoints = 11.0f;    // points
 inline constexpr float kPointsOnShortSide = 360.0f;
 inline constexpr float kPlayAspect = 9.0f / 16.0f;  // width over height of the widest play area
 
-// The layout of a drawable of width x height pixels; `modal` tells whether the game shows a modal
-// panel (only landscape screens lay those out apart).
+// The layout of a drawable of width x height pixels; `modal` tells whether the game shows a
+// screen-filling part (only landscape screens lay those out apart).
 ScreenLayout LayoutScreen(int width, int height, bool modal = false);
 
 // A window of width x height points shrunk, keeping its shape, to fit inside usableWidth x

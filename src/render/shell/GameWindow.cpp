@@ -77,7 +77,7 @@ bool GameWindow::open(const GameWindowOptions& o, std::string* error) {
 ScreenLayout GameWindow::layout() const { return LayoutScreen(window_.pixelWidth(), window_.pixelHeight(), modal_); }
 
 ScreenLayout GameWindow::updateLayout() {
-    modal_ = UiRenderer::ModalPanelOpen(engine_);
+    modal_ = UiRenderer::ScreenFillingPartShown(engine_);
     const ScreenLayout l = layout();
     Input& in = engine_.input();
     in.screenWidth = l.play.width;
@@ -311,19 +311,21 @@ void GameWindow::render() {
     scene_.targetFramebuffer = msaa_.framebuffer();
     scene_.draw(engine_, w, h, images_, regular_, bold_);
     ui_.begin(w, h, images_);
-    feedback_.drawUnderInterface(ui_, engine_, w, h);  // marks on the world: the whole window
-    ui_.setArea(l.play);  // the interface and the window's controls keep to the play area
-    ui_.setRules(l.minTouch, l.minText, l.point);
-    ui_.drawCanvases(engine_, regular_, bold_);
-    feedback_.drawOverInterface(ui_, engine_, bold_, static_cast<int>(l.play.width), static_cast<int>(l.play.height));
-    if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
-    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
-    overlay_.drawSettings(ui_, regular_, bold_, settings_);
-    if (paused_) {
-        ui_.setArea(l.screen);
-        overlay_.layout(w, h, l.point, l.minTouch);
-        overlay_.drawPaused(ui_, regular_, bold_);
+    if (drawInterface) {
+        feedback_.drawUnderInterface(ui_, engine_, w, h);  // marks on the world: the whole window
+        ui_.setArea(l.play);  // the interface and the window's controls keep to the play area
+        ui_.setRules(l.minTouch, l.minText, l.point);
+        ui_.drawCanvases(engine_, regular_, bold_);
+        feedback_.drawOverInterface(ui_, engine_, bold_, static_cast<int>(l.play.width), static_cast<int>(l.play.height));
+        if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
         overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
+        overlay_.drawSettings(ui_, regular_, bold_, settings_);
+        if (paused_) {
+            ui_.setArea(l.screen);
+            overlay_.layout(w, h, l.point, l.minTouch);
+            overlay_.drawPaused(ui_, regular_, bold_);
+            overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
+        }
     }
     ui_.end();
     msaa_.resolve();

@@ -74,6 +74,9 @@ public:
     bool paused() const { return paused_; }
     void setPaused(bool p);
     bool closed() const { return quit_; }
+    // Off: render() draws the world alone (the interface, the window's controls and overlays left
+    // out), to compare a frame with the same frame without them.
+    bool drawInterface = true;
 
     Engine& engine() { return engine_; }
     Window& window() { return window_; }
@@ -87,7 +90,8 @@ public:
     PlayerFeedback& feedback() { return feedback_; }
     const FrameTimes& frameTimes() const { return *times_; }
     // Where the world, the safe area and the interface's play area are on the window now (for
-    // the modal panel the game showed when it was last drawn or stepped). The game's screen (the
+    // whether the game showed a screen-filling part, a modal panel or the tap to start, when it
+    // was last drawn or stepped). The game's screen (the
     // input's screen size and pointer) is the play area.
     ScreenLayout layout() const;
     // The anti-aliasing samples the last frame was drawn with (0: none).
@@ -129,7 +133,7 @@ private:
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     bool engineFrameOpen_ = false;
-    bool modal_ = false;  // the game showed a modal panel when the layout was last chosen
+    bool modal_ = false;  // the game showed a screen-filling part when the layout was last chosen
     bool snapped_ = false;  // the current press was moved onto a small control
     Rect snap_;             // that control's reach (play-area pixels)
     Vec2 snapTo_;
