@@ -100,6 +100,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     }
     for (TextLabel* t : engine.FindObjectsOfType<TextLabel>()) {
         if (UIRect::CanvasOf(t->gameObject())) continue;  // drawn with the interface
+        if (options.tagsOnScreen && t->faceCamera) continue;
         const Mat4& w = worldOf(t->gameObject());
         blend(t, {w.m[12], w.m[13], w.m[14]}, 1);
     }

@@ -12,6 +12,7 @@
 #include "platform/render/Camera.h"
 #include "platform/services/HapticsRecorder.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
 #include "render/audio/AudioOutput.h"
@@ -57,6 +58,7 @@ bool GameWindow::open(const GameWindowOptions& o, std::string* error) {
         return false;
     }
     inspector_.init(window_.sdl(), window_.glContext(), window_.es());
+    scene_.options.tagsOnScreen = true;  // the name tags go with the interface, sized in points
 
     // The services the window makes real.
     engine_.systemOrCreate<UISystem>();
@@ -315,6 +317,8 @@ void GameWindow::render() {
         feedback_.drawUnderInterface(ui_, engine_, w, h);  // marks on the world: the whole window
         ui_.setArea(l.play);  // the interface and the window's controls keep to the play area
         ui_.setRules(l.minTouch, l.minText, l.point);
+        overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
+        drawTags(l);
         ui_.drawCanvases(engine_, regular_, bold_);
         feedback_.drawOverInterface(ui_, engine_, bold_, static_cast<int>(l.play.width), static_cast<int>(l.play.height));
         if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
@@ -332,6 +336,26 @@ void GameWindow::render() {
     if (Camera* cam = Camera::Main(engine_)) mixer_->setListener(cam->gameObject()->position(), cam->gameObject()->right());
     renderMs_ = msSince(t0);
     inspector_.draw(engine_, *times_, renderMs_, presentMs_, scene_.stats());
+}
+
+void GameWindow::drawTags(const ScreenLayout& l) {
+    // Under the interface and clear of its parts: each canvas's top-level parts but the ones
+    // that fill it (the tap-anywhere start, the hint layers), and the window's own controls.
+    NameTagView v{window_.pixelWidth(), window_.pixelHeight(), l.play, l.point, {}};
+    for (Canvas* c : engine_.FindObjectsOfType<Canvas>()) {
+        if (!c->isActiveAndEnabled() || (c->gameObject()->parent() && UIRect::CanvasOf(c->gameObject()->parent())))
+            continue;
+        for (auto& ch : c->gameObject()->children()) {
+            Rect r;
+            if (!ch->activeInHierarchy() || !UIRect::ScreenRectOf(ch.get(), l.play.width, l.play.height, r)) continue;
+            if (r.width * r.height >= 0.5f * l.play.width * l.play.height) continue;
+            v.avoid.push_back({r.x + l.play.x, r.y + l.play.y, r.width, r.height});
+        }
+    }
+    for (const Rect& r : {overlay_.gear, overlay_.pause}) v.avoid.push_back({r.x + l.play.x, r.y + l.play.y, r.width, r.height});
+    ui_.setArea(l.screen);
+    tags_ = DrawNameTags(ui_, engine_, bold_, v);
+    ui_.setArea(l.play);
 }
 
 void GameWindow::present() {

@@ -19,6 +19,7 @@
 
 #include "render/audio/AudioMixer.h"
 #include "render/draw/Font.h"
+#include "render/draw/NameTags.h"
 #include "render/draw/SceneRenderer.h"
 #include "render/draw/SpriteImages.h"
 #include "render/draw/UiRenderer.h"
@@ -97,6 +98,8 @@ public:
     // The anti-aliasing samples the last frame was drawn with (0: none).
     int antiAliasSamples() const { return msaa_.samples(); }
     double renderMs() const { return renderMs_; }
+    // Where the last frame drew the name tags (window pixels).
+    const std::vector<PlacedTag>& nameTags() const { return tags_; }
     double presentMs() const { return presentMs_; }
 
 private:
@@ -106,6 +109,7 @@ private:
     void pointerUpAt();
     void snapToControl(float& x, float& y, const ScreenLayout& l);
     void releaseAll();
+    void drawTags(const ScreenLayout& l);
     // Chooses the layout for what the game shows now and gives the game its screen.
     ScreenLayout updateLayout();
 
@@ -136,6 +140,7 @@ private:
     bool modal_ = false;  // the game showed a screen-filling part when the layout was last chosen
     bool snapped_ = false;  // the current press was moved onto a small control
     Rect snap_;             // that control's reach (play-area pixels)
+    std::vector<PlacedTag> tags_;
     Vec2 snapTo_;
 };
 
