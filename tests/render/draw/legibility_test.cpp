@@ -246,3 +246,62 @@ TEST_F(InterfaceScreensTest, ThePauseControlPausesFromAFingertipAndTheNextTapRes
 
 }  // namespace
 }  // namespace bl::test
+
+namespace bl::test {
+namespace {
+
+TEST_F(InterfaceScreensTest, NameTagsStayOnScreenOffTheHudAtAReadableSize) {
+    if (!haveWorlds()) GTEST_SKIP() << "no town scene generated yet";
+    for (const Size& z : kSizes) {
+        SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
+        loadLevel(1, 3);
+        open(z.w, z.h);
+        steps(2);
+        ASSERT_TRUE(engine->CallOperation("GameManager.StartTheGame"));
+        steps(10);
+        // The three rivals around the bus: one ahead under the counters, one at each side.
+        GameObject* bus = engine->Find("PlayerBus");
+        ASSERT_NE(bus, nullptr);
+        const Vec3 at = bus->position();
+        const Vec3 offsets[] = {{0, 0, 9}, {-7, 0, 3}, {7, 0, -2}};
+        for (int i = 0; i < 3; ++i) {
+            GameObject* r = engine->Find("RivalBus" + std::to_string(i + 1));
+            ASSERT_NE(r, nullptr);
+            ASSERT_TRUE(r->activeInHierarchy());
+            r->setPosition(at + offsets[i]);
+        }
+        steps(1);
+        capture();
+        if (const char* dir = std::getenv("BUSLOAD_DATA_DIR")) {
+            std::filesystem::create_directories(dir);
+            std::string err;
+            window->screenshot(std::string(dir) + "/tags-" + std::to_string(z.w) + "x" + std::to_string(z.h) + ".png", &err);
+        }
+        const ScreenLayout l = window->layout();
+        const auto& tags = window->nameTags();
+        EXPECT_EQ(tags.size(), 3u);
+        std::vector<std::pair<std::string, Rect>> hud;
+        for (const Rect& r : {window->overlay().gear, window->overlay().pause})
+            hud.push_back({"a window control", {r.x + l.play.x, r.y + l.play.y, r.width, r.height}});
+        if (GameObject* top = engine->Find("TopLeftPanel"))
+            for (auto& ch : top->children())
+                if (ch->activeInHierarchy()) hud.push_back({ch->name(), screenRect(ch.get())});
+        for (const char* n : {"MissionAccessButtonInGame", "WantedPanel"})
+            if (GameObject* o = engine->Find(n); o && o->activeInHierarchy()) hud.push_back({n, screenRect(o)});
+        for (const PlacedTag& t : tags) {
+            const Rect& b = t.box;
+            EXPECT_GE(b.x, 0);
+            EXPECT_GE(b.y, 0);
+            EXPECT_LE(b.xMax(), static_cast<float>(z.w));
+            EXPECT_LE(b.yMax(), static_cast<float>(z.h));
+            EXPECT_NEAR(b.height / l.point, 16 * 1.4f, 16 * 0.5f);  // a 16-point line on its plate
+            for (const auto& [name, r] : hud)
+                EXPECT_FALSE(b.x < r.xMax() && r.x < b.xMax() && b.y < r.yMax() && r.y < b.yMax())
+                    << "a name tag over " << name;
+        }
+        window.reset();
+    }
+}
+
+}  // namespace
+}  // namespace bl::test
