@@ -191,8 +191,14 @@ TEST_F(InterfaceScreensTest, TheHudsPartsNeverOverlap) {
     for (const Size& z : kSizes) {
         SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
         setUp(kScreens[0], z);
+        // Earnings waiting to be kept: the "+$N" counter shows under the cash box.
+        engine->prefs().SetFloat("Cash", engine->prefs().GetFloat("Cash") + 100);
+        capture();  // before a frame brings the cash label up to date
         const ScreenLayout l = window->layout();
         std::vector<std::pair<std::string, Rect>> parts;
+        const Rect counter = window->feedback().juice.counterDrawn;
+        ASSERT_GT(counter.width, 0) << "the +$N counter shows";
+        parts.push_back({"+$N", {counter.x + l.play.x, counter.y + l.play.y, counter.width, counter.height}});
         const WindowOverlay& ov = window->overlay();
         for (const Rect& r : {ov.gear, ov.pause})
             parts.push_back({&r == &ov.gear ? "gear" : "pause", {r.x + l.play.x, r.y + l.play.y, r.width, r.height}});
