@@ -16,6 +16,7 @@
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
 #include "render/audio/AudioOutput.h"
+#include "render/draw/MissionCounts.h"
 #include "render/shell/StartKey.h"
 
 namespace bl {
@@ -320,6 +321,7 @@ void GameWindow::render() {
         overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
         drawTags(l);
         ui_.drawCanvases(engine_, regular_, bold_);
+        DrawMissionCounts(ui_, engine_, bold_, l.play.width, l.play.height, l.minText);
         feedback_.drawOverInterface(ui_, engine_, bold_, static_cast<int>(l.play.width), static_cast<int>(l.play.height));
         if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
         overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);

@@ -186,6 +186,31 @@ TEST_F(InterfaceScreensTest, EveryLabelReadsAndEveryControlTakesAFingertipOnEver
         }
 }
 
+TEST_F(InterfaceScreensTest, MissionRowsShowTheirCountFromTheStore) {
+    if (!haveWorlds()) GTEST_SKIP() << "no town scene generated yet";
+    loadLevel(1, 1);
+    engine->prefs().SetInt("RequiredTrees", 20);
+    engine->prefs().SetInt("MissionCountTrees", 4);
+    engine->prefs().SetInt("RequiredBanana", 20);
+    engine->prefs().SetInt("MissionCountBanana", 7);
+    open();
+    steps(2);
+    Json notes;
+    RunSteps(*engine, Json::parse(R"([{"set": "active", "object": "MissionPanel", "value": true}])"), 1.0f / 60, {}, notes);
+    steps(2);
+    window->ui().recordLabels = true;
+    capture();
+    window->ui().recordLabels = false;
+    auto shown = [&](const std::string& t) {
+        for (const auto& l : window->ui().labels())
+            if (l.text == t) return true;
+        return false;
+    };
+    EXPECT_TRUE(shown("4/20"));
+    EXPECT_TRUE(shown("7/20"));
+    EXPECT_EQ(engine->prefs().GetInt("MissionCountTrees"), 4);  // drawn, not stored
+}
+
 TEST_F(InterfaceScreensTest, TheHudsPartsNeverOverlap) {
     if (!haveWorlds()) GTEST_SKIP() << "no town scene generated yet";
     for (const Size& z : kSizes) {
