@@ -9,8 +9,9 @@
 // lower-case names ("space", "left", "a"); space and Enter also tap the level's start control
 // (render/StartKey.h). A press that lands on the settings control stays
 // with the window; everything else reaches the game, whose interface takes presses on its
-// buttons before the joystick sees them. Escape, losing the focus or being minimised pauses:
-// no engine frame runs until the player taps, clicks, presses space or Escape again.
+// buttons before the joystick sees them. The on-screen pause control, Escape, losing the focus
+// or being minimised pauses: no engine frame runs until the player taps, clicks, presses space
+// or Escape again.
 #include <SDL.h>
 
 #include <chrono>
