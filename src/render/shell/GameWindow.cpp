@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/Engine.h"
+#include "platform/TypeInfo.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Joystick.h"
 #include "platform/render/Camera.h"
@@ -26,6 +27,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr float kJoystickRadiusPoints = 70;
+constexpr float kBananaHintSeconds = 4;
+constexpr const char* kBananaHint = "BANANAS COUNT FOR A MISSION: DRIVE THROUGH THEM";
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
@@ -292,6 +295,7 @@ void GameWindow::afterEngineFrame() {
     engineFrameOpen_ = false;
     times_->finish();
     feedback_.afterFrame(engine_, *mixer_, window_.pixelWidth(), window_.pixelHeight(), layout().play);
+    watchForBanana();
     pressPending_ = false;
     if (moveDeferred_) {
         moveDeferred_ = false;
@@ -322,6 +326,7 @@ void GameWindow::render() {
         drawTags(l);
         ui_.drawCanvases(engine_, regular_, bold_);
         DrawMissionCounts(ui_, engine_, bold_, l.play.width, l.play.height, l.minText);
+        if (bananaHint_ > 0 && !modal_) overlay_.drawHint(ui_, bold_, kBananaHint);
         feedback_.drawOverInterface(ui_, engine_, bold_, static_cast<int>(l.play.width), static_cast<int>(l.play.height));
         if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
         overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
@@ -358,6 +363,32 @@ void GameWindow::drawTags(const ScreenLayout& l) {
     ui_.setArea(l.screen);
     tags_ = DrawNameTags(ui_, engine_, bold_, v);
     ui_.setArea(l.play);
+}
+
+void GameWindow::watchForBanana() {
+    if (bananaHint_ > 0) bananaHint_ = std::max(0.0f, bananaHint_ - engine_.unscaledDeltaTime());
+    if (settings_.bananaHintSeen || modal_) return;
+    const Camera* cam = Camera::Main(engine_);
+    const int w = window_.pixelWidth(), h = window_.pixelHeight();
+    if (!cam || w <= 0 || h <= 0) return;
+    const Mat4 vp = SceneRenderer::ViewProjection(*cam, static_cast<float>(w) / static_cast<float>(h));
+    const Rect play = layout().play;
+    // The game's bananas by their type's name: the window knows no game code.
+    const TypeInfo* banana = Registry::get().find("Banana");
+    if (!banana) return;
+    for (const Component* b : engine_.componentsOfType(*banana)) {
+        if (!b || !b->isActiveAndEnabled()) continue;
+        float clip[4];
+        vp.project(b->gameObject()->position(), clip);
+        if (clip[3] <= 0.01f) continue;
+        const float x = (clip[0] / clip[3] * 0.5f + 0.5f) * static_cast<float>(w);
+        const float y = (clip[1] / clip[3] * 0.5f + 0.5f) * static_cast<float>(h);
+        if (!play.Contains(x, y)) continue;
+        settings_.bananaHintSeen = true;
+        settings_.save();
+        bananaHint_ = kBananaHintSeconds;
+        return;
+    }
 }
 
 void GameWindow::present() {

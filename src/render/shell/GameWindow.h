@@ -99,6 +99,8 @@ public:
     // The anti-aliasing samples the last frame was drawn with (0: none).
     int antiAliasSamples() const { return msaa_.samples(); }
     double renderMs() const { return renderMs_; }
+    // Seconds the first banana's hint still shows (0: not showing).
+    float bananaHint() const { return bananaHint_; }
     // Where the last frame drew the name tags (window pixels).
     const std::vector<PlacedTag>& nameTags() const { return tags_; }
     double presentMs() const { return presentMs_; }
@@ -111,6 +113,8 @@ private:
     void snapToControl(float& x, float& y, const ScreenLayout& l);
     void releaseAll();
     void drawTags(const ScreenLayout& l);
+    // The first banana seen on the screen (in play, no panel over it) starts its hint, once.
+    void watchForBanana();
     // Chooses the layout for what the game shows now and gives the game its screen.
     ScreenLayout updateLayout();
 
@@ -142,6 +146,7 @@ private:
     bool snapped_ = false;  // the current press was moved onto a small control
     Rect snap_;             // that control's reach (play-area pixels)
     std::vector<PlacedTag> tags_;
+    float bananaHint_ = 0;
     Vec2 snapTo_;
 };
 

@@ -104,6 +104,16 @@ void WindowOverlay::drawSettings(UiRenderer& ui, Font& font, Font& bold, const S
     row(shapesRow, "Colour-blind shapes", st.shapes);
 }
 
+void WindowOverlay::drawHint(UiRenderer& ui, Font& bold, const char* text) const {
+    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    const Rect at{0, h * 0.64f, w, 30 * unit_};
+    const float px = 15 * unit_, pad = 5 * unit_;
+    const Rect box = UiRenderer::TextBox(text, at, px, TextAlignment::Center, bold, false);
+    const Color plate = UiRenderer::PlateColor();
+    ui.rounded({box.x - pad, box.y - pad * 0.5f, box.width + 2 * pad, box.height + pad}, plate, pad * 1.5f);
+    ui.text(text, at, px, Color{1, 0.85f, 0.2f, 1}, TextAlignment::Center, bold, false, {plate});
+}
+
 void WindowOverlay::drawPaused(UiRenderer& ui, Font& font, Font& bold) const {
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
     const Color dim{0, 0, 0, 0.6f};

@@ -32,6 +32,8 @@ public:
     // The gear, the pause control and, when open, the settings panel.
     void drawSettings(UiRenderer& ui, Font& font, Font& bold, const Settings& settings) const;
     void drawPaused(UiRenderer& ui, Font& font, Font& bold) const;
+    // A one-line hint of the window's own, on a dark plate two thirds up the screen.
+    void drawHint(UiRenderer& ui, Font& bold, const char* text) const;
 
     bool panelOpen = false;
     Rect gear, pause, panel, soundRow, hapticsRow, musicRow, shapesRow;

@@ -59,7 +59,7 @@ protected:
     void setUp(const Screen& s, const Size& z) {
         loadLevel(1, s.stage);
         open(z.w, z.h);
-        steps(2);
+        steps(10);  // the level counts its passengers before it can start
         Json notes;
         RunSteps(*engine, Json::parse(s.steps), 1.0f / 60, {}, notes);
         steps(20);
@@ -194,7 +194,7 @@ TEST_F(InterfaceScreensTest, MissionRowsShowTheirCountFromTheStore) {
     engine->prefs().SetInt("RequiredBanana", 20);
     engine->prefs().SetInt("MissionCountBanana", 7);
     open();
-    steps(2);
+    steps(10);
     Json notes;
     RunSteps(*engine, Json::parse(R"([{"set": "active", "object": "MissionPanel", "value": true}])"), 1.0f / 60, {}, notes);
     steps(2);
@@ -216,6 +216,7 @@ TEST_F(InterfaceScreensTest, TheHudsPartsNeverOverlap) {
     for (const Size& z : kSizes) {
         SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
         setUp(kScreens[0], z);
+        ASSERT_EQ(engine->Find("StartGameButton"), nullptr) << "the level started";
         // Earnings waiting to be kept: the "+$N" counter shows under the cash box.
         engine->prefs().SetFloat("Cash", engine->prefs().GetFloat("Cash") + 100);
         capture();  // before a frame brings the cash label up to date
@@ -287,9 +288,10 @@ TEST_F(InterfaceScreensTest, NameTagsStayOnScreenOffTheHudAtAReadableSize) {
         SCOPED_TRACE(std::to_string(z.w) + "x" + std::to_string(z.h));
         loadLevel(1, 3);
         open(z.w, z.h);
-        steps(2);
+        steps(10);  // the level counts its passengers before it can start
         ASSERT_TRUE(engine->CallOperation("GameManager.StartTheGame"));
         steps(10);
+        ASSERT_EQ(engine->Find("StartGameButton"), nullptr) << "the level started";
         // The three rivals around the bus: one ahead under the counters, one at each side.
         GameObject* bus = engine->Find("PlayerBus");
         ASSERT_NE(bus, nullptr);
