@@ -95,6 +95,12 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     for (SkinnedMeshRenderer* r : engine.FindObjectsOfType<SkinnedMeshRenderer>()) track(r, Kind::Skinned);
     auto blend = [&](Component* c, Vec3 p, int type) { blended_.push_back({Dot(p - camPos, camFwd), c, type}); };
     for (SpriteRenderer* r : engine.FindObjectsOfType<SpriteRenderer>()) {
+        // The icon of a world label goes with its text (the roof's seat icon when the load label
+        // empties at the end of a level, over the wreck too).
+        if (const GameObject* p = r->gameObject()->parent())
+            if (const TextLabel* t = p->GetComponent<TextLabel>(); t && t->isActiveAndEnabled() && t->text.empty() &&
+                                                                   !UIRect::CanvasOf(p))
+                continue;
         const Mat4& w = worldOf(r->gameObject());
         blend(r, {w.m[12], w.m[13], w.m[14]}, 0);
     }
