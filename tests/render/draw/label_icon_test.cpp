@@ -81,6 +81,16 @@ TEST_F(LabelIconTest, TheRoofLabelDrawsOverWhatStandsBeforeIt) {
     for (size_t i = 0; i < pixels.size(); i += 4)
         n += pixels[i] != with[i] || pixels[i + 1] != with[i + 1] || pixels[i + 2] != with[i + 2];
     EXPECT_GT(n, 200) << "the label's pixels show over the block";
+    // Amber, not the interface counter's white: among the label's own pixels, amber ones and
+    // no white ones.
+    int amber = 0, white = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        if (pixels[i] == with[i] && pixels[i + 1] == with[i + 1] && pixels[i + 2] == with[i + 2]) continue;
+        amber += with[i] > 220 && with[i + 1] > 170 && with[i + 1] < 225 && with[i + 2] < 110;
+        white += with[i] > 235 && with[i + 1] > 235 && with[i + 2] > 235;
+    }
+    EXPECT_GT(amber, 100);
+    EXPECT_EQ(white, 0);
 }
 
 }  // namespace
