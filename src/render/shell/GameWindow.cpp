@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr float kJoystickRadiusPoints = 70;
 constexpr float kBananaHintSeconds = 4;
-constexpr const char* kBananaHint = "BANANAS COUNT FOR A MISSION: DRIVE THROUGH THEM";
+constexpr const char* kBananaHint = "BANANAS COUNT FOR A MISSION";
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 

@@ -32,7 +32,7 @@ public:
     // The gear, the pause control and, when open, the settings panel.
     void drawSettings(UiRenderer& ui, Font& font, Font& bold, const Settings& settings) const;
     void drawPaused(UiRenderer& ui, Font& font, Font& bold) const;
-    // A one-line hint of the window's own, on a dark plate two thirds up the screen.
+    // A one-line hint of the window's own, on a dark plate under the counters.
     void drawHint(UiRenderer& ui, Font& bold, const char* text) const;
 
     bool panelOpen = false;
