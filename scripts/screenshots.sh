@@ -20,6 +20,9 @@ done
 "$bin" --script docs/screenshots/lastlevel.json --screenshot docs/screenshots/lastlevel.png
 "$bin" --script docs/screenshots/prestart.json --size 1280x720 --screenshot docs/screenshots/prestart-landscape.png
 "$bin" --script docs/screenshots/lastlevel.json --size 1080x2340 --screenshot docs/screenshots/lastlevel-tall.png
+# Driving with the HUD in the corners of a landscape window and under the top of a tall phone.
+"$bin" --script docs/screenshots/driving.json --size 960x540 --screenshot docs/screenshots/driving-landscape.png
+"$bin" --script docs/screenshots/driving.json --size 1080x2340 --screenshot docs/screenshots/driving-tall.png
 "$bin" --autoplay --scene World1 --seed 3 --frames 1000 --screenshot docs/screenshots/win.png
 # A delivery (a coin on its way to the "+$N" counter) with the colour-blind shapes switched on:
 # the settings file lives beside the store, both in a folder of their own.
@@ -30,4 +33,4 @@ rm -rf "$settings_dir"
 # Hunted and hit: the red edges, the health bar beating below a third, the badge leading to the wash.
 "$bin" --script docs/screenshots/hunted.json --screenshot docs/screenshots/hunted.png
 "$bin" --script docs/screenshots/prestart.json --screenshot docs/screenshots/inspector.png --inspector --select LevelFlow
-echo "docs/screenshots: prestart driving ring missions missions-landscape lastlevel prestart-landscape lastlevel-tall win delivery-shapes hunted inspector"
+echo "docs/screenshots: prestart driving ring missions missions-landscape lastlevel prestart-landscape lastlevel-tall driving-landscape driving-tall win delivery-shapes hunted inspector"

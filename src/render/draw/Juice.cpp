@@ -47,10 +47,13 @@ bool Juice::CounterRect(Engine& e, int w, int h, Rect& out) {
     if (!o || !o->activeInHierarchy()) return false;
     Rect r;
     if (!UIRect::ScreenRectOf(o, static_cast<float>(w), static_cast<float>(h), r)) return false;
-    // Just under the label, starting a little left of it (under the cash icon's edge), one small
-    // line high: the space between the cash box and whatever lies further down stays clear.
+    // Just under the cash box, from its left edge, one small line high: clear of the counters
+    // beside the box (the progress bar starts right of the box's middle).
+    Rect box = r;
+    if (const GameObject* p = o->parent(); p && UIRect::CanvasOf(p))
+        UIRect::ScreenRectOf(p, static_cast<float>(w), static_cast<float>(h), box);
     const float lineH = std::max(r.height * 0.45f, 12.0f);
-    out = {r.x - r.height * 0.5f, r.y - lineH * 1.1f, lineH * 5, lineH};
+    out = {box.x, box.y - lineH * 1.15f, box.width * 0.6f, lineH};
     return true;
 }
 
@@ -105,6 +108,7 @@ int Juice::update(float dt) {
 }
 
 void Juice::draw(UiRenderer& ui, Engine& e, Font& bold, int w, int h) {
+    counterDrawn = {};
     Rect counter;
     const bool hasCounter = CounterRect(e, w, h, counter);
     float n = 0;
@@ -112,9 +116,15 @@ void Juice::draw(UiRenderer& ui, Engine& e, Font& bold, int w, int h) {
         const float s = 1 + 0.25f * pulse_;
         Rect r{counter.x, counter.y - counter.height * (s - 1) * 0.5f, counter.width, counter.height * s};
         const std::string text = "+$" + FormatWhole(std::floor(n));
-        Rect shadow{r.x + 2, r.y - 2, r.width, r.height};
-        ui.text(text, shadow, r.height * 0.85f, Color{0, 0, 0, 0.55f}, TextAlignment::Left, bold, false);
-        ui.text(text, r, r.height * 0.85f, Color{1, 0.85f, 0.2f, 1}, TextAlignment::Left, bold, false);
+        // On a dark plate, so it reads over any street, at least at the smallest label size.
+        const float px = std::max(r.height * 0.85f, ui.minText());
+        r.x += std::max(2.0f, px * 0.18f);  // the plate's padding inside the box's edge
+        const Rect box = UiRenderer::TextBox(text, r, px, TextAlignment::Left, bold, false);
+        const float pad = std::max(2.0f, px * 0.18f);
+        const Color plate = UiRenderer::PlateColor();
+        counterDrawn = {box.x - pad, box.y - pad * 0.5f, box.width + 2 * pad, box.height + pad};
+        ui.rounded(counterDrawn, plate, pad * 1.5f);
+        ui.text(text, r, px, Color{1, 0.85f, 0.2f, 1}, TextAlignment::Left, bold, false, {plate});
     }
     const float unit = static_cast<float>(h) / 960.0f;
     const Vec2 to = hasCounter ? Vec2{counter.x + counter.height * 0.5f, counter.center().y}

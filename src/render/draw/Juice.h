@@ -32,8 +32,11 @@ public:
 
     // N for the counter: false when there is no cash label or it shows no number.
     static bool CounterValue(Engine& engine, float& n);
-    // The counter's place: a small line just under the cash label. False without the label.
+    // The counter's place: a small line just under the cash box, from its left edge. False
+    // without the label.
     static bool CounterRect(Engine& engine, int width, int height, Rect& out);
+    // Where the last draw() put the counter with its plate (area pixels; empty when not shown).
+    Rect counterDrawn;
 
     // A coin per delivery, starting over the bus as the main camera sees it (staggered a little
     // when several arrive in one frame).

@@ -19,6 +19,10 @@ namespace bl {
 
 using namespace scenedraw;
 
+namespace {
+constexpr Color kRoofLabel{1.0f, 0.8f, 0.22f, 1};  // the load label's amber
+}  // namespace
+
 void SceneRenderer::addRun(const Texture* t, size_t first, size_t count) {
     if (count == 0) return;
     if (!runs_.empty() && runs_.back().texture == t && runs_.back().first + runs_.back().count == first)
@@ -98,8 +102,14 @@ void SceneRenderer::emitLabel(const Component* c, const Mat4&, Vec3 camPos, int 
             }
         }
     };
-    // Light text gets a dark outline first, so it reads on a white roof or a bright sky alike.
-    if (0.3f * tl->color.r + 0.59f * tl->color.g + 0.11f * tl->color.b > 0.5f) {
+    // Light text gets a dark outline first, so it reads on a white roof or a bright sky alike,
+    // and a white load label on a roof is drawn amber, so it never looks like the interface's
+    // white delivered counter ("0/16" in both).
+    Color color = tl->color;
+    const bool light = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b > 0.5f;
+    if (light && !tl->faceCamera && color.r > 0.9f && color.g > 0.9f && color.b > 0.9f)
+        color = {kRoofLabel.r, kRoofLabel.g, kRoofLabel.b, color.a};
+    if (light) {
         const float reach = std::max(1.5f, px * 0.07f);
         const Color dark{0.05f, 0.07f, 0.12f, tl->color.a * 0.9f};
         for (int k = 0; k < 8; ++k) {
@@ -107,7 +117,7 @@ void SceneRenderer::emitLabel(const Component* c, const Mat4&, Vec3 camPos, int 
             glyphs(dark, reach * std::cos(ang), reach * std::sin(ang));
         }
     }
-    glyphs(tl->color, 0, 0);
+    glyphs(color, 0, 0);
     addRun(blk.texture, first, tibuf_.size() - first);
 }
 

@@ -106,11 +106,18 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
     for (SkinnedMeshRenderer* r : engine.FindObjectsOfType<SkinnedMeshRenderer>()) track(r, Kind::Skinned);
     auto blend = [&](Component* c, Vec3 p, int type) { blended_.push_back({Dot(p - camPos, camFwd), c, type}); };
     for (SpriteRenderer* r : engine.FindObjectsOfType<SpriteRenderer>()) {
+        // The icon of a world label goes with its text (the roof's seat icon when the load label
+        // empties at the end of a level, over the wreck too).
+        if (const GameObject* p = r->gameObject()->parent())
+            if (const TextLabel* t = p->GetComponent<TextLabel>(); t && t->isActiveAndEnabled() && t->text.empty() &&
+                                                                   !UIRect::CanvasOf(p))
+                continue;
         const Mat4& w = worldOf(r->gameObject());
         blend(r, {w.m[12], w.m[13], w.m[14]}, 0);
     }
     for (TextLabel* t : engine.FindObjectsOfType<TextLabel>()) {
         if (UIRect::CanvasOf(t->gameObject())) continue;  // drawn with the interface
+        if (options.tagsOnScreen && t->faceCamera) continue;
         const Mat4& w = worldOf(t->gameObject());
         blend(t, {w.m[12], w.m[13], w.m[14]}, 1);
     }
@@ -281,19 +288,24 @@ void SceneRenderer::draw(Engine& engine, int width, int height, SpriteImages& im
         for (const Blended& b : blended_) {
             if (b.depth < 0) continue;  // behind the camera
             if (b.type == 0) emitSprite(b.comp, viewProj, images);
-            else if (b.type == 1) emitLabel(b.comp, viewProj, camPos, height, regular, bold);
-            else emitLine(b.comp, camPos);
+            else if (b.type != 1) emitLine(b.comp, camPos);
         }
         emitTracers(camPos, images);  // last: over the game's lines
+        // World labels (the roofs' load labels) last and over everything drawn before them, so
+        // tree bursts, emojis and the town never cover a bus's load.
+        const size_t labelRuns = runs_.size();
+        for (const Blended& b : blended_)
+            if (b.depth >= 0 && b.type == 1) emitLabel(b.comp, viewProj, camPos, height, regular, bold);
         if (!runs_.empty()) {
             texturedStream_.upload(tbuf_.data(), tbuf_.size() * sizeof(TexturedVertex), tibuf_.data(), tibuf_.size());
             gl::Disable(GL_CULL_FACE);
             textured_.use();
             gl::UniformMatrix4fv(textured_.uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
             gl::Uniform1i(textured_.uniform("uTex"), 0);
-            for (const Run& r : runs_) {
-                r.texture->bind(0);
-                texturedStream_.draw(r.first, r.count);
+            for (size_t i = 0; i < runs_.size(); ++i) {
+                if (i == labelRuns) gl::Disable(GL_DEPTH_TEST);
+                runs_[i].texture->bind(0);
+                texturedStream_.draw(runs_[i].first, runs_[i].count);
                 ++stats_.drawCalls;
             }
         }

@@ -63,6 +63,9 @@ public:
         // Filtered taps on the still geometry's shadow map, 1 or 2; 0 chooses: two, one on a
         // software rasteriser. Read by init().
         int stillShadowTaps = 0;
+        // Labels that face the camera (the rivals' name tags) are left to the interface's
+        // drawing (NameTags.h) instead of the world's.
+        bool tagsOnScreen = false;
     };
     struct Stats {
         int drawCalls = 0;

@@ -76,7 +76,9 @@ void ShapeAssist::collect(Engine& e, int width, int height, std::vector<Mark>& o
     bind(e);
     const Camera* cam = Camera::Main(e);
     if (!cam) return;
-    const float w = static_cast<float>(width), h = static_cast<float>(height), unit = h / 960.0f;
+    // Sizes in pixels of a 540-pixel short side, so a shape is never smaller than 15 of 540 (a
+    // square 0.82 of that: over 8 points) in a landscape window either.
+    const float w = static_cast<float>(width), h = static_cast<float>(height), unit = std::min(w, h) / 540.0f;
     auto add = [&](const GameObject* o, Vec3 at, float worldSize, int shape, bool figure, float minPx, float maxPx) {
         Vec2 s;
         float px = ProjectedSize(*cam, at, worldSize, w, h, s);
@@ -92,7 +94,7 @@ void ShapeAssist::collect(Engine& e, int width, int height, std::vector<Mark>& o
         if (shape < 0) continue;
         const GameObject* o = r->gameObject();
         const float scale = o->lossyScale().y, top = MeshTop(r->mesh) * scale;
-        add(o, o->position() + Vec3{0, top + 0.35f * top + 0.1f, 0}, std::max(0.45f * top, 0.2f), shape, true, 14, 28);
+        add(o, o->position() + Vec3{0, top + 0.35f * top + 0.1f, 0}, std::max(0.45f * top, 0.2f), shape, true, 15, 28);
     }
     for (SpriteRenderer* r : e.FindObjectsOfType<SpriteRenderer>()) {
         const int shape = ShapeOf(r->color);
@@ -101,7 +103,7 @@ void ShapeAssist::collect(Engine& e, int width, int height, std::vector<Mark>& o
         const Vec3 sc = o->lossyScale();
         const float size = r->sprite ? std::min(r->sprite->worldWidth() * std::fabs(sc.x), r->sprite->worldHeight() * std::fabs(sc.y))
                                      : std::min(std::fabs(sc.x), std::fabs(sc.y));
-        add(o, o->position() + Vec3{0, 0.05f, 0}, size * 0.4f, shape, false, 14, 60);
+        add(o, o->position() + Vec3{0, 0.05f, 0}, size * 0.4f, shape, false, 15, 60);
     }
 }
 

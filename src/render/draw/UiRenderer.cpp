@@ -75,6 +75,35 @@ uint8_t unorm(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 25
 
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+float channel(float v) {
+    v = Clamp01(v);
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+float luminance(Color c) { return 0.2126f * channel(c.r) + 0.7152f * channel(c.g) + 0.0722f * channel(c.b); }
+
+// A see-through colour over an opaque one.
+Color over(Color top, Color below) {
+    const float a = Clamp01(top.a);
+    return {top.r * a + below.r * (1 - a), top.g * a + below.g * (1 - a), top.b * a + below.b * (1 - a), 1};
+}
+
+constexpr Color kDarkText{0.06f, 0.07f, 0.1f, 1};
+constexpr float kOpaque = 0.8f;  // images at least this opaque hide the scene behind them
+
+// The worst a see-through background can be: over black and over white.
+float worstContrast(Color text, Color bg) {
+    const Color t{text.r, text.g, text.b, 1};
+    if (bg.a >= 0.999f) return UiRenderer::Contrast(t, bg);
+    return std::min(UiRenderer::Contrast(t, over(bg, {0, 0, 0, 1})), UiRenderer::Contrast(t, over(bg, {1, 1, 1, 1})));
+}
+
+bool passes(Color text, const std::vector<Color>& behind, float need) {
+    for (const Color& b : behind)
+        if (worstContrast(text, b) < need) return false;
+    return true;
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer() : circle_(std::make_unique<Sprite>()) {
@@ -98,6 +127,18 @@ void UiRenderer::begin(int width, int height, SpriteImages& images) {
     runs_.clear();
     drawCalls_ = 0;
     quads_ = 0;
+    labels_.clear();
+}
+
+float UiRenderer::Contrast(Color a, Color b) {
+    const float la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+void UiRenderer::setRules(float minTouch, float minText, float point) {
+    minTouch_ = std::max(minTouch, 0.0f);
+    minText_ = std::max(minText, 0.0f);
+    point_ = std::max(point, 0.0f);
 }
 
 void UiRenderer::setArea(const Rect& area) {
@@ -162,14 +203,27 @@ void UiRenderer::rounded(const Rect& r, Color c, float radius, FillMethod fill, 
             piece(xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], r, rgba, f, tex);
 }
 
+Rect UiRenderer::TextBox(const std::string& s, const Rect& r, float px, TextAlignment align, Font& font, bool wrap) {
+    if (s.empty() || px < 1 || !font.loaded()) return {r.center().x, r.center().y, 0, 0};
+    const Font::Block blk = font.layout(s, px, wrap ? r.width : 0);
+    const int al = static_cast<int>(align), col = al % 3, row = al / 3;
+    const float top = row == 0 ? r.yMax() : (row == 1 ? r.y + (r.height + blk.height) * 0.5f : r.y + blk.height);
+    const float x = col == 0 ? r.x : (col == 1 ? r.x + (r.width - blk.width) * 0.5f : r.xMax() - blk.width);
+    return {x, top - blk.height, blk.width, blk.height};
+}
+
 void UiRenderer::text(const std::string& s, const Rect& r, float px, Color c, TextAlignment align, Font& font,
-                      bool wrap) {
+                      bool wrap, const std::vector<Color>& behind) {
     if (s.empty() || px < 1 || c.a <= 0 || !font.loaded()) return;
     Font::Block blk = font.layout(s, px, wrap ? r.width : 0);
     if (blk.quads.empty() || !blk.texture) return;
     int al = static_cast<int>(align);
     int col = al % 3, row = al / 3;
     float top = row == 0 ? r.yMax() : (row == 1 ? r.y + (r.height + blk.height) * 0.5f : r.y + blk.height);
+    if (recordLabels) {
+        const float bx = col == 0 ? r.x : (col == 1 ? r.x + (r.width - blk.width) * 0.5f : r.xMax() - blk.width);
+        labels_.push_back({s, {bx + ox_, top - blk.height + oy_, blk.width, blk.height}, px, c, behind});
+    }
     top = std::round(top + oy_);
     uint8_t cr = unorm(c.r), cg = unorm(c.g), cb = unorm(c.b), ca = unorm(c.a);
     for (const Font::Line& line : blk.lines) {
@@ -223,8 +277,26 @@ void UiRenderer::visit(const GameObject* o, Frame f, bool root, Font& regular, F
                 if (g == img) c = mul(c, t);
             const Sprite* sp = img->sprite.get();
             // A modal panel's own dim covers the whole window, the sides beside the play area too.
-            const Rect r = o == modalRoot_ ? Rect{-ox_, -oy_, static_cast<float>(width_), static_cast<float>(height_)}
-                                           : screen;
+            Rect r = o == modalRoot_ ? Rect{-ox_, -oy_, static_cast<float>(width_), static_cast<float>(height_)}
+                                     : screen;
+            const bool control = std::find(controls_.begin(), controls_.end(), img) != controls_.end();
+            if (control && (r.width < minTouch_ || r.height < minTouch_)) {
+                // A control smaller than a fingertip is drawn (and pressed) at the smallest size.
+                const Vec2 mid = r.center();
+                const float cw = std::max(r.width, minTouch_), chh = std::max(r.height, minTouch_);
+                r = {mid.x - cw * 0.5f, mid.y - chh * 0.5f, cw, chh};
+            }
+            if (control && point_ > 0 && c.a >= kOpaque) {
+                // A button's fill that neither white nor dark text reads on is drawn darker.
+                bool labelled = false;
+                for (auto& ch : o->children())
+                    labelled = labelled || (ch->activeInHierarchy() && ch->GetComponent<TextLabel>());
+                for (int k = 0; labelled && k < 6 && worstContrast(Color::white(), c) < 4.5f &&
+                                worstContrast(kDarkText, c) < 4.5f;
+                     ++k)
+                    c = {c.r * 0.82f, c.g * 0.82f, c.b * 0.82f, c.a};
+            }
+            drawn_.push_back({r, c, c.a >= kOpaque && img->fillMethod == FillMethod::None});
             if (sp && sp->imagePath.empty() && sp->shape == "rounded") {
                 // Corners of 48 canvas units, smaller on small rectangles.
                 float radius = std::min(48.0f * std::fabs(f.sy), std::min(r.width, r.height) * 0.25f);
@@ -238,7 +310,7 @@ void UiRenderer::visit(const GameObject* o, Frame f, bool root, Font& regular, F
             // dim as if it were part of the panel: under a modal panel it is left out.
             if (belowModal_ && backed_ == 0 && !hasImage) continue;
             float px = static_cast<float>(tl->fontSize) * std::fabs(f.sy);
-            text(tl->text, screen, px, tl->color, tl->alignment, tl->bold ? bold : regular, true);
+            drawLabel(*tl, screen, px, tl->bold ? bold : regular);
         }
     }
     if (hasImage) ++backed_;
@@ -256,9 +328,59 @@ void UiRenderer::visit(const GameObject* o, Frame f, bool root, Font& regular, F
     if (hasImage) --backed_;
 }
 
-bool UiRenderer::isModal(const GameObject* o, const Frame& f) const {
+void UiRenderer::drawLabel(const TextLabel& tl, const Rect& screen, float px, Font& font) {
+    if (point_ <= 0) {
+        text(tl.text, screen, px, tl.color, tl.alignment, font, true);
+        return;
+    }
+    px = std::max(px, minText_);
+    const Rect box = TextBox(tl.text, screen, px, tl.alignment, font, true);
+    if (tl.text.empty() || box.width <= 0 || tl.color.a <= 0) return;
+    // What is behind the text: the images drawn over it, newest first, down to one that hides
+    // all of it; the scene shows when none does.
+    std::vector<Color> behind;
+    bool covered = false;
+    for (auto it = drawn_.rbegin(); it != drawn_.rend() && !covered; ++it) {
+        const Rect& d = it->r;
+        if (d.xMax() <= box.x || d.x >= box.xMax() || d.yMax() <= box.y || d.y >= box.yMax()) continue;
+        if (it->c.a > 0.02f) behind.push_back(it->c);
+        covered = it->covers && d.x <= box.x && d.y <= box.y && d.xMax() >= box.xMax() && d.yMax() >= box.yMax();
+    }
+    const float need = px >= 18 * point_ ? 3.0f : 4.5f;
+    Color c = tl.color;
+    if (covered && !passes(c, behind, need)) {
+        if (passes({kDarkText.r, kDarkText.g, kDarkText.b, c.a}, behind, need))
+            c = {kDarkText.r, kDarkText.g, kDarkText.b, c.a};
+        else
+            covered = false;  // nothing drawn there suits one colour: a plate
+    }
+    if (!covered) {
+        // Over the scene or a mix: a dark plate just around the text.
+        const float pad = std::max(2.0f, px * 0.18f);
+        const Rect plate{box.x - pad, box.y - pad * 0.5f, box.width + 2 * pad, box.height + pad};
+        rounded(plate, PlateColor(), pad * 1.5f);
+        behind = {PlateColor()};
+        if (!passes(c, behind, need)) c = {1, 1, 1, c.a};
+    }
+    text(tl.text, screen, px, c, tl.alignment, font, true, behind);
+}
+
+bool UiRenderer::ScreenFillingPartShown(Engine& engine) {
+    for (Canvas* c : engine.FindObjectsOfType<Canvas>()) {
+        if (!c->isActiveAndEnabled() || (c->gameObject()->parent() && UIRect::CanvasOf(c->gameObject()->parent())))
+            continue;
+        const Frame f{{0, 0, c->referenceWidth, c->referenceHeight}, 1, 1, 0, 0};
+        for (auto& ch : c->gameObject()->children())
+            if (isModal(ch.get(), f, true)) return true;
+    }
+    return false;
+}
+
+bool UiRenderer::isModal(const GameObject* o, const Frame& f, bool controlsToo) {
     // A button over the whole canvas (the tap-anywhere start control) is a control, not a panel.
-    if (!o->activeInHierarchy() || o->GetComponent<Canvas>() || o->GetComponent<Button>()) return false;
+    if (!o->activeInHierarchy() || o->GetComponent<Canvas>()) return false;
+    if (const Button* b = o->GetComponent<Button>(); b && (!controlsToo || !b->isActiveAndEnabled() || !b->interactable))
+        return false;
     const Image* img = o->GetComponent<Image>();
     if (!img || !img->enabled() || !img->raycastTarget) return false;
     const UIRect* ur = o->GetComponent<UIRect>();
@@ -268,8 +390,13 @@ bool UiRenderer::isModal(const GameObject* o, const Frame& f) const {
 
 void UiRenderer::drawCanvases(Engine& engine, Font& regular, Font& bold) {
     tints_.clear();
+    controls_.clear();
+    drawn_.clear();
     for (Button* b : engine.FindObjectsOfType<Button>())
-        if (Image* g = b->graphic()) tints_.push_back({g, b->tint()});
+        if (Image* g = b->graphic()) {
+            tints_.push_back({g, b->tint()});
+            if (b->isActiveAndEnabled() && b->interactable) controls_.push_back(g);
+        }
     std::vector<Canvas*> roots;
     for (Canvas* c : engine.FindObjectsOfType<Canvas>())
         if (!c->gameObject()->parent() || !UIRect::CanvasOf(c->gameObject()->parent())) roots.push_back(c);

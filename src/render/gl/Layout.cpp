@@ -7,23 +7,37 @@
 
 namespace bl {
 
-ScreenLayout LayoutScreen(int width, int height, float pixelsPerPoint) {
+namespace {
+constexpr float kTallBelow = 0.97f;  // screens narrower than this share of 9:16 are tall phones
+}  // namespace
+
+ScreenLayout LayoutScreen(int width, int height, bool modal) {
     ScreenLayout l;
     const float w = static_cast<float>(std::max(width, 0)), h = static_cast<float>(std::max(height, 0));
     l.screen = {0, 0, w, h};
     l.margin = std::floor(kSafeMargin * std::min(w, h) + 0.5f);
     l.safe = {l.margin, l.margin, std::max(w - 2 * l.margin, 0.0f), std::max(h - 2 * l.margin, 0.0f)};
     l.play = l.safe;
-    if (l.safe.height > 0 && l.safe.width > l.safe.height * kPlayAspect) {
+    if (w > h) {
+        // Landscape: the whole safe area, or the centred square for a modal panel.
+        if (modal && l.safe.width > l.safe.height) {
+            l.play.x = std::floor((w - l.safe.height) * 0.5f);
+            l.play.width = l.safe.height;
+        }
+    } else if (l.safe.height > 0 && l.safe.width > l.safe.height * kPlayAspect) {
         const float pw = std::floor(l.safe.height * kPlayAspect + 0.5f);
         l.play.x = std::floor((w - pw) * 0.5f);
         l.play.width = pw;
     } else if (l.safe.width > 0 && l.safe.height > l.safe.width / kPlayAspect) {
+        // Taller than 9:16 (a 9:16 window's safe area is a little): 9:16, centred, or under the
+        // top edge on a tall phone.
         const float ph = std::floor(l.safe.width / kPlayAspect + 0.5f);
-        l.play.y = std::floor((h - ph) * 0.5f);
+        l.play.y = w < h * kPlayAspect * kTallBelow ? l.safe.yMax() - ph : std::floor((h - ph) * 0.5f);
         l.play.height = ph;
     }
-    l.minTouch = kMinTouchPoints * (pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f);
+    l.point = std::max(std::min(w, h) / kPointsOnShortSide, 0.25f);
+    l.minTouch = kMinTouchPoints * l.point;
+    l.minText = kMinTextPoints * l.point;
     return l;
 }
 

@@ -7,14 +7,17 @@
 #include <cstdio>
 
 #include "platform/Engine.h"
+#include "platform/TypeInfo.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Joystick.h"
 #include "platform/render/Camera.h"
 #include "platform/services/HapticsRecorder.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UISystem.h"
 #include "render/audio/AudioOutput.h"
+#include "render/draw/MissionCounts.h"
 #include "render/shell/StartKey.h"
 
 namespace bl {
@@ -22,6 +25,10 @@ namespace bl {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr float kJoystickRadiusPoints = 70;
+constexpr float kBananaHintSeconds = 4;
+constexpr const char* kBananaHint = "BANANAS COUNT FOR A MISSION";
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
@@ -55,6 +62,7 @@ bool GameWindow::open(const GameWindowOptions& o, std::string* error) {
         return false;
     }
     inspector_.init(window_.sdl(), window_.glContext(), window_.es());
+    scene_.options.tagsOnScreen = true;  // the name tags go with the interface, sized in points
 
     // The services the window makes real.
     engine_.systemOrCreate<UISystem>();
@@ -67,16 +75,22 @@ bool GameWindow::open(const GameWindowOptions& o, std::string* error) {
     if (auto* h = dynamic_cast<HapticsRecorder*>(&engine_.haptics())) h->output = [this](HapticStyle s) { rumble_.pulse(s); };
     settings_.load(Settings::PathBeside(engine_.prefs().path()));
     applySettings();
-    const ScreenLayout l = layout();
-    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
+    const ScreenLayout l = updateLayout();
+    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
     return true;
 }
 
-ScreenLayout GameWindow::layout() const {
-    int pw = 0, ph = 0;
-    window_.pointSize(pw, ph);
-    const float perPoint = pw > 0 ? static_cast<float>(window_.pixelWidth()) / static_cast<float>(pw) : 1.0f;
-    return LayoutScreen(window_.pixelWidth(), window_.pixelHeight(), perPoint);
+ScreenLayout GameWindow::layout() const { return LayoutScreen(window_.pixelWidth(), window_.pixelHeight(), modal_); }
+
+ScreenLayout GameWindow::updateLayout() {
+    modal_ = UiRenderer::ScreenFillingPartShown(engine_);
+    const ScreenLayout l = layout();
+    Input& in = engine_.input();
+    in.screenWidth = l.play.width;
+    in.screenHeight = l.play.height;
+    // The stick's throw is the same share of the short side on every screen.
+    if (Joystick* j = engine_.system<Joystick>()) j->radius = kJoystickRadiusPoints * l.point;
+    return l;
 }
 
 void GameWindow::applySettings() {
@@ -111,7 +125,13 @@ void GameWindow::pointerDownAt(float x, float y) {
         return;
     }
     bool changed = false;
-    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
+    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
+    if (!overlay_.panelOpen && overlay_.pause.Contains(x, y)) {  // the on-screen pause control
+        feedback_.click(*mixer_);
+        setPaused(true);
+        captured_ = true;
+        return;
+    }
     if (overlay_.press(x, y, settings_, changed)) {
         captured_ = true;
         feedback_.click(*mixer_);
@@ -265,10 +285,7 @@ bool GameWindow::pumpEvents() {
 }
 
 void GameWindow::beforeEngineFrame() {
-    Input& in = engine_.input();
-    const ScreenLayout l = layout();
-    in.screenWidth = l.play.width;
-    in.screenHeight = l.play.height;
+    updateLayout();
     times_->begin();
     engineFrameOpen_ = true;
 }
@@ -278,6 +295,7 @@ void GameWindow::afterEngineFrame() {
     engineFrameOpen_ = false;
     times_->finish();
     feedback_.afterFrame(engine_, *mixer_, window_.pixelWidth(), window_.pixelHeight(), layout().play);
+    watchForBanana();
     pressPending_ = false;
     if (moveDeferred_) {
         moveDeferred_ = false;
@@ -295,35 +313,86 @@ void GameWindow::frame(float dt) {
 void GameWindow::render() {
     Clock::time_point t0 = Clock::now();
     const int w = window_.pixelWidth(), h = window_.pixelHeight();
-    const ScreenLayout l = layout();
-    engine_.input().screenWidth = l.play.width;
-    engine_.input().screenHeight = l.play.height;
+    const ScreenLayout l = updateLayout();
     msaa_.begin(w, h, window_.samples());  // anti-aliased when the window draws with samples
     scene_.targetFramebuffer = msaa_.framebuffer();
     feedback_.prepareScene(scene_, w, h);
     scene_.draw(engine_, w, h, images_, regular_, bold_);
     ui_.begin(w, h, images_);
-    feedback_.drawUnderInterface(ui_, engine_, w, h);  // marks on the world: the whole window
-    ui_.setArea(l.play);  // the interface and the window's controls keep to the play area
-    ui_.drawCanvases(engine_, regular_, bold_);
-    feedback_.drawOverInterface(ui_, engine_, bold_, w, h, l.play);
-    ui_.setArea(l.screen);
-    feedback_.drawOverWindow(ui_, w, h);  // a hit's red edges: the whole window
-    ui_.setArea(l.play);
-    if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
-    overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
-    overlay_.drawSettings(ui_, regular_, bold_, settings_);
-    if (paused_) {
+    if (drawInterface) {
+        feedback_.drawUnderInterface(ui_, engine_, w, h);  // marks on the world: the whole window
+        ui_.setArea(l.play);  // the interface and the window's controls keep to the play area
+        ui_.setRules(l.minTouch, l.minText, l.point);
+        overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
+        drawTags(l);
+        ui_.drawCanvases(engine_, regular_, bold_);
+        DrawMissionCounts(ui_, engine_, bold_, l.play.width, l.play.height, l.minText);
+        if (bananaHint_ > 0 && !modal_) overlay_.drawHint(ui_, bold_, kBananaHint);
+        feedback_.drawOverInterface(ui_, engine_, bold_, w, h, l.play);
         ui_.setArea(l.screen);
-        overlay_.layout(w, h, l.minTouch);
-        overlay_.drawPaused(ui_, regular_, bold_);
-        overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
+        feedback_.drawOverWindow(ui_, w, h);  // a hit's red edges: the whole window
+        ui_.setArea(l.play);
+        if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
+        overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
+        overlay_.drawSettings(ui_, regular_, bold_, settings_);
+        if (paused_) {
+            ui_.setArea(l.screen);
+            overlay_.layout(w, h, l.point, l.minTouch);
+            overlay_.drawPaused(ui_, regular_, bold_);
+            overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
+        }
     }
     ui_.end();
     msaa_.resolve();
     if (Camera* cam = Camera::Main(engine_)) mixer_->setListener(cam->gameObject()->position(), cam->gameObject()->right());
     renderMs_ = msSince(t0);
     inspector_.draw(engine_, *times_, renderMs_, presentMs_, scene_.stats());
+}
+
+void GameWindow::drawTags(const ScreenLayout& l) {
+    // Under the interface and clear of its parts: each canvas's top-level parts but the ones
+    // that fill it (the tap-anywhere start, the hint layers), and the window's own controls.
+    NameTagView v{window_.pixelWidth(), window_.pixelHeight(), l.play, l.point, {}};
+    for (Canvas* c : engine_.FindObjectsOfType<Canvas>()) {
+        if (!c->isActiveAndEnabled() || (c->gameObject()->parent() && UIRect::CanvasOf(c->gameObject()->parent())))
+            continue;
+        for (auto& ch : c->gameObject()->children()) {
+            Rect r;
+            if (!ch->activeInHierarchy() || !UIRect::ScreenRectOf(ch.get(), l.play.width, l.play.height, r)) continue;
+            if (r.width * r.height >= 0.5f * l.play.width * l.play.height) continue;
+            v.avoid.push_back({r.x + l.play.x, r.y + l.play.y, r.width, r.height});
+        }
+    }
+    for (const Rect& r : {overlay_.gear, overlay_.pause}) v.avoid.push_back({r.x + l.play.x, r.y + l.play.y, r.width, r.height});
+    ui_.setArea(l.screen);
+    tags_ = DrawNameTags(ui_, engine_, bold_, v);
+    ui_.setArea(l.play);
+}
+
+void GameWindow::watchForBanana() {
+    if (bananaHint_ > 0) bananaHint_ = std::max(0.0f, bananaHint_ - engine_.unscaledDeltaTime());
+    if (settings_.bananaHintSeen || modal_) return;
+    const Camera* cam = Camera::Main(engine_);
+    const int w = window_.pixelWidth(), h = window_.pixelHeight();
+    if (!cam || w <= 0 || h <= 0) return;
+    const Mat4 vp = SceneRenderer::ViewProjection(*cam, static_cast<float>(w) / static_cast<float>(h));
+    const Rect play = layout().play;
+    // The game's bananas by their type's name: the window knows no game code.
+    const TypeInfo* banana = Registry::get().find("Banana");
+    if (!banana) return;
+    for (const Component* b : engine_.componentsOfType(*banana)) {
+        if (!b || !b->isActiveAndEnabled()) continue;
+        float clip[4];
+        vp.project(b->gameObject()->position(), clip);
+        if (clip[3] <= 0.01f) continue;
+        const float x = (clip[0] / clip[3] * 0.5f + 0.5f) * static_cast<float>(w);
+        const float y = (clip[1] / clip[3] * 0.5f + 0.5f) * static_cast<float>(h);
+        if (!play.Contains(x, y)) continue;
+        settings_.bananaHintSeen = true;
+        settings_.save();
+        bananaHint_ = kBananaHintSeconds;
+        return;
+    }
 }
 
 void GameWindow::present() {

@@ -9,8 +9,9 @@
 // lower-case names ("space", "left", "a"); space and Enter also tap the level's start control
 // (render/StartKey.h). A press that lands on the settings control stays
 // with the window; everything else reaches the game, whose interface takes presses on its
-// buttons before the joystick sees them. Escape, losing the focus or being minimised pauses:
-// no engine frame runs until the player taps, clicks, presses space or Escape again.
+// buttons before the joystick sees them. The on-screen pause control, Escape, losing the focus
+// or being minimised pauses: no engine frame runs until the player taps, clicks, presses space
+// or Escape again.
 #include <SDL.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 
 #include "render/audio/AudioMixer.h"
 #include "render/draw/Font.h"
+#include "render/draw/NameTags.h"
 #include "render/draw/SceneRenderer.h"
 #include "render/draw/SpriteImages.h"
 #include "render/draw/UiRenderer.h"
@@ -74,6 +76,9 @@ public:
     bool paused() const { return paused_; }
     void setPaused(bool p);
     bool closed() const { return quit_; }
+    // Off: render() draws the world alone (the interface, the window's controls and overlays left
+    // out), to compare a frame with the same frame without them.
+    bool drawInterface = true;
 
     Engine& engine() { return engine_; }
     Window& window() { return window_; }
@@ -86,12 +91,18 @@ public:
     WindowOverlay& overlay() { return overlay_; }
     PlayerFeedback& feedback() { return feedback_; }
     const FrameTimes& frameTimes() const { return *times_; }
-    // Where the world, the safe area and the interface's play area are on the window now. The
-    // game's screen (the input's screen size and pointer) is the play area.
+    // Where the world, the safe area and the interface's play area are on the window now (for
+    // whether the game showed a screen-filling part, a modal panel or the tap to start, when it
+    // was last drawn or stepped). The game's screen (the
+    // input's screen size and pointer) is the play area.
     ScreenLayout layout() const;
     // The anti-aliasing samples the last frame was drawn with (0: none).
     int antiAliasSamples() const { return msaa_.samples(); }
     double renderMs() const { return renderMs_; }
+    // Seconds the first banana's hint still shows (0: not showing).
+    float bananaHint() const { return bananaHint_; }
+    // Where the last frame drew the name tags (window pixels).
+    const std::vector<PlacedTag>& nameTags() const { return tags_; }
     double presentMs() const { return presentMs_; }
 
 private:
@@ -101,6 +112,11 @@ private:
     void pointerUpAt();
     void snapToControl(float& x, float& y, const ScreenLayout& l);
     void releaseAll();
+    void drawTags(const ScreenLayout& l);
+    // The first banana seen on the screen (in play, no panel over it) starts its hint, once.
+    void watchForBanana();
+    // Chooses the layout for what the game shows now and gives the game its screen.
+    ScreenLayout updateLayout();
 
     Engine& engine_;
     GameWindowOptions options_;
@@ -126,8 +142,11 @@ private:
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
     bool engineFrameOpen_ = false;
+    bool modal_ = false;  // the game showed a screen-filling part when the layout was last chosen
     bool snapped_ = false;  // the current press was moved onto a small control
     Rect snap_;             // that control's reach (play-area pixels)
+    std::vector<PlacedTag> tags_;
+    float bananaHint_ = 0;
     Vec2 snapTo_;
 };
 

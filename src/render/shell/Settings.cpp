@@ -28,6 +28,7 @@ bool Settings::load(const std::string& path) {
     if (j.contains("haptics") && j["haptics"].is_boolean()) haptics = j["haptics"].get<bool>();
     if (j.contains("music") && j["music"].is_boolean()) music = j["music"].get<bool>();
     if (j.contains("shapes") && j["shapes"].is_boolean()) shapes = j["shapes"].get<bool>();
+    if (j.contains("bananaHint") && j["bananaHint"].is_boolean()) bananaHintSeen = j["bananaHint"].get<bool>();
     return true;
 }
 
@@ -47,7 +48,7 @@ bool Settings::save() const {
     {
         std::ofstream out(tmp, std::ios::trunc);
         if (!out) return false;
-        out << Json{{"sound", sound}, {"haptics", haptics}, {"music", music}, {"shapes", shapes}}.dump(1) << "\n";
+        out << Json{{"sound", sound}, {"haptics", haptics}, {"music", music}, {"shapes", shapes}, {"bananaHint", bananaHintSeen}}.dump(1) << "\n";
         out.flush();
         if (!out) return false;
     }

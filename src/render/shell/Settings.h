@@ -1,9 +1,10 @@
 #pragma once
 // The player's settings kept by the window layer (the game's preference store holds only the
 // game's own keys), in a small JSON file next to the preference store:
-// {"sound": true, "music": true, "haptics": true, "shapes": false}. Sound switches every sound
-// off, music only the background music; shapes is the colour-blind assist (a shape on everything
-// in a passenger colour), off unless the player turns it on. A missing or unreadable file, or a
+// {"sound": true, "music": true, "haptics": true, "shapes": false, "bananaHint": false}. Sound
+// switches every sound off, music only the background music; shapes is the colour-blind assist (a
+// shape on everything in a passenger colour), off unless the player turns it on; bananaHint
+// tells that the one-line hint for the first banana seen was shown (it shows once). A missing or unreadable file, or a
 // missing or mistyped key, gives the defaults; saving writes a temporary file and renames it over
 // the old one.
 #include <cstdint>
@@ -17,6 +18,7 @@ public:
     bool haptics = true;
     bool music = true;
     bool shapes = false;
+    bool bananaHintSeen = false;
 
     // The settings file beside a preference store file ("" when the store is not on disk).
     static std::string PathBeside(const std::string& prefsPath);

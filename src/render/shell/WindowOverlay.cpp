@@ -27,17 +27,17 @@ WindowOverlay::WindowOverlay()
 
 WindowOverlay::~WindowOverlay() = default;
 
-void WindowOverlay::layout(int w, int h, float minTouch) {
+void WindowOverlay::layout(int w, int h, float point, float minTouch) {
     width_ = w;
     height_ = h;
-    unit_ = std::max(0.25f, std::min(static_cast<float>(w) / 540.0f, static_cast<float>(h) / 960.0f));
-    // Touch targets keep a fingertip's size however small the area: the gear and the rows.
+    unit_ = std::max(0.25f, point);
+    // Touch targets keep a fingertip's size: the gear, the pause control and the rows.
     const float touch = std::max(minTouch, 0.0f);
-    const float s = std::max(44 * unit_, touch), m = 10 * unit_;
+    const float s = std::max(44 * unit_, touch), m = 8 * unit_;
     gear = {static_cast<float>(w) - s, static_cast<float>(h) - s, s, s};  // the area's corner
-    // Wide enough for the longest label ("Colour-blind shapes") on one line beside its pill.
-    const float pw = std::max(340 * unit_, 4 * touch), rh = std::max(46 * unit_, touch);
-    panel = {static_cast<float>(w) - m - pw, gear.y - m - rh * 4 - 5 * m, pw, rh * 4 + 5 * m};
+    pause = {gear.x, gear.y - 6 * unit_ - s, s, s};                        // right under it
+    const float pw = std::max(230 * unit_, 4 * touch), rh = std::max(44 * unit_, touch);
+    panel = {static_cast<float>(w) - pw, gear.y - m - rh * 4 - 5 * m, pw, rh * 4 + 5 * m};
     // From the top: sound, music, haptics, shapes.
     shapesRow = {panel.x + m, panel.y + m, pw - 2 * m, rh};
     hapticsRow = {panel.x + m, shapesRow.yMax() + m, pw - 2 * m, rh};
@@ -77,16 +77,26 @@ void WindowOverlay::drawJoystick(UiRenderer& ui, const Joystick& stick) const {
 }
 
 void WindowOverlay::drawSettings(UiRenderer& ui, Font& font, Font& bold, const Settings& st) const {
-    ui.quad(gear, Color{0, 0, 0, 0.35f}, ui.texture(circle_.get()));
-    ui.text("\u2699", gear, gear.height * 0.62f, Color{1, 1, 1, 0.95f}, TextAlignment::Center, font, false);
+    const Color disc{0, 0, 0, 0.45f};
+    ui.quad(gear, disc, ui.texture(circle_.get()));
+    ui.text("\u2699", gear, gear.height * 0.62f, Color{1, 1, 1, 0.95f}, TextAlignment::Center, font, false, {disc});
+    // The pause control: two bars on the same dark disc.
+    ui.quad(pause, disc, ui.texture(circle_.get()));
+    const float bw = pause.width * 0.12f, bh = pause.height * 0.38f, c = pause.center().x;
+    const float by = pause.center().y - bh * 0.5f;
+    ui.rounded({c - bw * 1.6f, by, bw, bh}, Color{1, 1, 1, 0.95f}, bw * 0.3f);
+    ui.rounded({c + bw * 0.6f, by, bw, bh}, Color{1, 1, 1, 0.95f}, bw * 0.3f);
     if (!panelOpen) return;
-    ui.rounded(panel, Color{0.08f, 0.1f, 0.14f, 0.88f}, 12 * unit_);
+    const Color back{0.08f, 0.1f, 0.14f, 0.94f};
+    ui.rounded(panel, back, 8 * unit_);
     auto row = [&](const Rect& r, const char* label, bool on) {
-        Rect text{r.x + 8 * unit_, r.y, r.width - 90 * unit_, r.height};  // up to the pill
-        ui.text(label, text, 22 * unit_, Color::white(), TextAlignment::Left, font, false);
-        Rect pill{r.xMax() - 74 * unit_, r.y + 7 * unit_, 70 * unit_, r.height - 14 * unit_};
-        ui.rounded(pill, on ? Color{0.2f, 0.75f, 0.35f, 1} : Color{0.45f, 0.45f, 0.5f, 1}, pill.height * 0.5f);
-        ui.text(on ? "ON" : "OFF", pill, 18 * unit_, Color::white(), TextAlignment::Center, bold, false);
+        Rect text{r.x + 6 * unit_, r.y, r.width - 64 * unit_, r.height};
+        ui.text(label, text, 14 * unit_, Color::white(), TextAlignment::Left, font, false, {back});
+        // Pills dark enough for white text (4.5:1 and more).
+        Rect pill{r.xMax() - 52 * unit_, r.y + (r.height - 28 * unit_) * 0.5f, 50 * unit_, 28 * unit_};
+        const Color fill = on ? Color{0.09f, 0.45f, 0.2f, 1} : Color{0.33f, 0.34f, 0.38f, 1};
+        ui.rounded(pill, fill, pill.height * 0.5f);
+        ui.text(on ? "ON" : "OFF", pill, 13 * unit_, Color::white(), TextAlignment::Center, bold, false, {fill});
     };
     row(soundRow, "Sound", st.sound);
     row(hapticsRow, "Haptics", st.haptics);
@@ -94,12 +104,23 @@ void WindowOverlay::drawSettings(UiRenderer& ui, Font& font, Font& bold, const S
     row(shapesRow, "Colour-blind shapes", st.shapes);
 }
 
+void WindowOverlay::drawHint(UiRenderer& ui, Font& bold, const char* text) const {
+    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    const Rect at{0, h - 180 * unit_, w, 30 * unit_};  // below the counters and the missions button
+    const float px = 15 * unit_, pad = 5 * unit_;
+    const Rect box = UiRenderer::TextBox(text, at, px, TextAlignment::Center, bold, false);
+    const Color plate = UiRenderer::PlateColor();
+    ui.rounded({box.x - pad, box.y - pad * 0.5f, box.width + 2 * pad, box.height + pad}, plate, pad * 1.5f);
+    ui.text(text, at, px, Color{1, 0.85f, 0.2f, 1}, TextAlignment::Center, bold, false, {plate});
+}
+
 void WindowOverlay::drawPaused(UiRenderer& ui, Font& font, Font& bold) const {
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-    ui.quad({0, 0, w, h}, Color{0, 0, 0, 0.55f});
-    ui.text("Paused", {0, h * 0.5f, w, 90 * unit_}, 64 * unit_, Color::white(), TextAlignment::Center, bold, false);
-    ui.text("Tap or press Esc to resume", {0, h * 0.5f - 60 * unit_, w, 50 * unit_}, 26 * unit_,
-            Color{1, 1, 1, 0.85f}, TextAlignment::Center, font, false);
+    const Color dim{0, 0, 0, 0.6f};
+    ui.quad({0, 0, w, h}, dim);
+    ui.text("Paused", {0, h * 0.5f, w, 56 * unit_}, 40 * unit_, Color::white(), TextAlignment::Center, bold, false, {dim});
+    ui.text("Tap or press Esc to resume", {0, h * 0.5f - 36 * unit_, w, 30 * unit_}, 16 * unit_, Color::white(),
+            TextAlignment::Center, font, false, {dim});
 }
 
 }  // namespace bl

@@ -225,5 +225,21 @@ TEST_F(ShapeAssistTest, InATownThePassengersTheSeatedFiguresAndTheRingsCarryShap
     EXPECT_GE(ringShapes.size(), 1u) << "a ring";
 }
 
+TEST_F(ShapeAssistTest, ShapesAreAtLeastEightPointsOnEveryScreenShape) {
+    if (!std::filesystem::exists(std::string(BUSLOAD_ASSETS_DIR) + "/scenes/World1.json"))
+        GTEST_SKIP() << "no town scene generated yet";
+    for (auto [w, h] : {std::pair{960, 540}, std::pair{540, 960}, std::pair{1080, 2340}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        loadLevel(1, 1);
+        open(w, h);
+        ASSERT_NO_FATAL_FAILURE(steps(10));
+        captureBoth();
+        ASSERT_FALSE(marks.empty());
+        const float point = static_cast<float>(std::min(w, h)) / 360;  // the layout's point
+        for (const ShapeAssist::Mark& m : marks) EXPECT_GE(m.box.width, 8 * point) << ShapeAssist::ShapeName(m.shape);
+        window.reset();
+    }
+}
+
 }  // namespace
 }  // namespace bl::test

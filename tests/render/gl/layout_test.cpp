@@ -18,25 +18,46 @@ bool inside(const Rect& in, const Rect& out) {
            in.yMax() <= out.yMax() + 1e-3f;
 }
 
-TEST(LayoutTest, ThePlayAreaIsTheLargestCentredNineBySixteenInsideTheSafeArea) {
-    for (auto [w, h] : {std::pair{540, 960}, std::pair{1280, 720}, std::pair{1080, 2340}, std::pair{1920, 1080},
-                        std::pair{720, 720}, std::pair{960, 540}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        const ScreenLayout l = LayoutScreen(w, h);
-        const float shortSide = static_cast<float>(std::min(w, h));
+TEST(LayoutTest, ThePlayAreaFitsEveryScreenShapeInsideTheSafeArea) {
+    enum Kind { Upright, Tall, Landscape };
+    struct Case {
+        int w, h;
+        Kind kind;
+    };
+    for (Case c : {Case{540, 960, Upright}, Case{720, 720, Upright}, Case{1080, 2340, Tall}, Case{1280, 720, Landscape},
+                   Case{1920, 1080, Landscape}, Case{960, 540, Landscape}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const ScreenLayout l = LayoutScreen(c.w, c.h);
+        const float shortSide = static_cast<float>(std::min(c.w, c.h));
         EXPECT_NEAR(l.margin, 0.04f * shortSide, 0.5f);
         EXPECT_NEAR(l.safe.x, l.margin, 1e-3f);
-        EXPECT_NEAR(l.safe.xMax(), static_cast<float>(w) - l.margin, 1e-3f);
-        EXPECT_NEAR(l.safe.yMax(), static_cast<float>(h) - l.margin, 1e-3f);
+        EXPECT_NEAR(l.safe.xMax(), static_cast<float>(c.w) - l.margin, 1e-3f);
+        EXPECT_NEAR(l.safe.yMax(), static_cast<float>(c.h) - l.margin, 1e-3f);
         EXPECT_TRUE(inside(l.play, l.safe));
+        // A point is the short side / 360; the smallest control 44 points, the smallest label 11.
+        EXPECT_FLOAT_EQ(l.point, shortSide / 360);
+        EXPECT_FLOAT_EQ(l.minTouch, 44 * shortSide / 360);
+        EXPECT_FLOAT_EQ(l.minText, 11 * shortSide / 360);
+        if (c.kind == Landscape) {
+            // The counters reach the window's corners; a modal panel gets the centred square.
+            EXPECT_FLOAT_EQ(l.play.width, l.safe.width);
+            EXPECT_FLOAT_EQ(l.play.height, l.safe.height);
+            const ScreenLayout m = LayoutScreen(c.w, c.h, true);
+            EXPECT_FLOAT_EQ(m.play.width, m.safe.height);
+            EXPECT_FLOAT_EQ(m.play.height, m.safe.height);
+            EXPECT_NEAR(m.play.center().x, static_cast<float>(c.w) * 0.5f, 1.0f);
+            continue;
+        }
         EXPECT_NEAR(l.play.width / l.play.height, 9.0f / 16.0f, 0.005f);
-        // As large as fits: it spans the safe area's width or its height.
         EXPECT_TRUE(std::fabs(l.play.width - l.safe.width) <= 1 || std::fabs(l.play.height - l.safe.height) <= 1);
-        EXPECT_NEAR(l.play.center().x, static_cast<float>(w) * 0.5f, 1.0f);
-        EXPECT_NEAR(l.play.center().y, static_cast<float>(h) * 0.5f, 1.0f);
+        EXPECT_NEAR(l.play.center().x, static_cast<float>(c.w) * 0.5f, 1.0f);
+        if (c.kind == Tall) EXPECT_NEAR(l.play.yMax(), l.safe.yMax(), 1.0f);  // under the top edge
+        else EXPECT_NEAR(l.play.center().y, static_cast<float>(c.h) * 0.5f, 1.0f);
+        const Rect m = LayoutScreen(c.w, c.h, true).play;  // upright: panels lay out as the rest
+        EXPECT_TRUE(m.x == l.play.x && m.y == l.play.y && m.width == l.play.width && m.height == l.play.height);
     }
-    EXPECT_FLOAT_EQ(LayoutScreen(540, 960, 2).minTouch, 88);  // 44 points at two pixels a point
-    EXPECT_FLOAT_EQ(LayoutScreen(0, 0).play.width, 0);          // a window not yet sized
+    EXPECT_FLOAT_EQ(LayoutScreen(1080, 2340).minTouch, 132);  // 3 pixels a point
+    EXPECT_FLOAT_EQ(LayoutScreen(0, 0).play.width, 0);        // a window not yet sized
 }
 
 TEST(LayoutTest, AWindowTallerThanTheScreenShrinksKeepingItsShape) {
