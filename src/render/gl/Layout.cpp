@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Math.h"
+#include "render/gl/SafeArea.h"
 
 namespace bl {
 
@@ -12,15 +13,20 @@ ScreenLayout LayoutScreen(int width, int height, float pixelsPerPoint) {
     const float w = static_cast<float>(std::max(width, 0)), h = static_cast<float>(std::max(height, 0));
     l.screen = {0, 0, w, h};
     l.margin = std::floor(kSafeMargin * std::min(w, h) + 0.5f);
-    l.safe = {l.margin, l.margin, std::max(w - 2 * l.margin, 0.0f), std::max(h - 2 * l.margin, 0.0f)};
+    // The system's own edges (a notch, a home indicator) push the safe area in further.
+    const SafeAreaInsets in = CurrentSafeAreaInsets();
+    const float ppp = pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f;
+    const auto edge = [&](float inset) { return std::max(l.margin, std::ceil(inset * ppp)); };
+    const float left = edge(in.left), right = edge(in.right), bottom = edge(in.bottom), top = edge(in.top);
+    l.safe = {left, bottom, std::max(w - left - right, 0.0f), std::max(h - bottom - top, 0.0f)};
     l.play = l.safe;
     if (l.safe.height > 0 && l.safe.width > l.safe.height * kPlayAspect) {
         const float pw = std::floor(l.safe.height * kPlayAspect + 0.5f);
-        l.play.x = std::floor((w - pw) * 0.5f);
+        l.play.x = l.safe.x + std::floor((l.safe.width - pw) * 0.5f);
         l.play.width = pw;
     } else if (l.safe.width > 0 && l.safe.height > l.safe.width / kPlayAspect) {
         const float ph = std::floor(l.safe.width / kPlayAspect + 0.5f);
-        l.play.y = std::floor((h - ph) * 0.5f);
+        l.play.y = l.safe.y + std::floor((l.safe.height - ph) * 0.5f);
         l.play.height = ph;
     }
     l.minTouch = kMinTouchPoints * (pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f);

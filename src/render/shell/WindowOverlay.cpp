@@ -97,7 +97,7 @@ void WindowOverlay::drawPaused(UiRenderer& ui, Font& font, Font& bold) const {
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
     ui.quad({0, 0, w, h}, Color{0, 0, 0, 0.55f});
     ui.text("Paused", {0, h * 0.5f, w, 90 * unit_}, 64 * unit_, Color::white(), TextAlignment::Center, bold, false);
-    ui.text("Tap or press Esc to resume", {0, h * 0.5f - 60 * unit_, w, 50 * unit_}, 26 * unit_,
+    ui.text(resumeHint(), {0, h * 0.5f - 60 * unit_, w, 50 * unit_}, 26 * unit_,
             Color{1, 1, 1, 0.85f}, TextAlignment::Center, font, false);
 }
 

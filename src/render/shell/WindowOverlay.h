@@ -31,7 +31,11 @@ public:
     void drawSettings(UiRenderer& ui, Font& font, Font& bold, const Settings& settings) const;
     void drawPaused(UiRenderer& ui, Font& font, Font& bold) const;
 
+    // The line under "Paused": a touch screen (a phone, where there is no Esc key) is told to tap.
+    const char* resumeHint() const { return touchScreen ? "Tap to resume" : "Tap or press Esc to resume"; }
+
     bool panelOpen = false;
+    bool touchScreen = false;  // set by the platform layer when the screen is the main pointer
     Rect gear, panel, soundRow, hapticsRow, musicRow, shapesRow;
 
 private:

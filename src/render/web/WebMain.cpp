@@ -15,6 +15,7 @@
 #include "platform/GameObject.h"
 #include "platform/services/HapticsRecorder.h"
 #include "platform/ui/TextLabel.h"
+#include "render/gl/SafeArea.h"
 #include "render/shell/ControllerRumble.h"
 #include "render/shell/GameWindow.h"
 
@@ -33,6 +34,16 @@ EM_JS(void, JsSyncData, (int copy), {
     });
 });
 EM_JS(void, JsWriteJournal, (int copy), { if (Module.busloadJournalWrite) Module.busloadJournalWrite(copy); });
+// Asks the browser to keep the page's storage (the saves) under storage pressure. The answer
+// (granted or not) is the browser's; it is kept for the state call.
+EM_JS(void, JsAskPersist, (), {
+    Module.busloadPersistAsked = true;
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persist().then(function(granted) { Module.busloadPersisted = granted; },
+                                     function(e) { console.log("persistent storage refused: " + e); });
+});
+EM_JS(int, JsTouchScreen, (), { return Module.busloadTouchScreen && Module.busloadTouchScreen() ? 1 : 0; });
+EM_JS(void, JsWatchInsets, (), { if (Module.busloadWatchInsets) Module.busloadWatchInsets(); });
 EM_JS(void, JsSaveWhenHidden, (), {
     var save = function() { Module._bl_web_save_now(); };
     document.addEventListener("visibilitychange", function() { if (document.hidden) save(); });
@@ -61,6 +72,11 @@ struct WebApp {
     std::string stateText;
     std::function<void(Engine&, Json&)> describe;
     std::function<void(Engine&)> beforeFrame;
+    // Storage is asked to persist once the player has won a level (the stored level rose above
+    // the one this visit started at, or above level 1 on a first visit, whose store starts
+    // empty): then there is something worth keeping.
+    int startProgress = 0;
+    bool persistAsked = false;
 };
 
 WebApp* g_app = nullptr;
@@ -91,6 +107,10 @@ void SyncIfChanged(WebApp& a, bool now) {
     const uint64_t settings = Settings::FilesWritten();
     if (store == a.storeSeen && settings == a.settingsSeen && !a.retry) return;
     if (!now && (a.syncing > 0 || emscripten_get_now() < a.retryAt)) return;  // a later frame looks again
+    if (store != a.storeSeen && !a.persistAsked && a.engine->prefs().GetInt("Progress") > a.startProgress) {
+        a.persistAsked = true;
+        JsAskPersist();
+    }
     a.storeSeen = store;
     a.settingsSeen = settings;
     a.retry = false;
@@ -171,10 +191,14 @@ int WebMain::Start(const WindowAppOptions& o, std::function<void(Engine&, Json&)
     app->storeSeen = 0;
     app->settingsSeen = 0;
     busload_web_link_audio();
+    app->startProgress = std::max(e.prefs().GetInt("Progress"), 1);
+    // A phone: the pause screen says to tap (there is no Esc key).
+    app->window->overlay().touchScreen = JsTouchScreen() != 0;
     app->last = emscripten_get_now();
     g_app = app.release();
     // A tab hidden or closed saves at once (the player may not come back).
     JsSaveWhenHidden();
+    JsWatchInsets();
     emscripten_set_main_loop_arg(Frame, g_app, 0, 0);
     return 0;
 }
@@ -207,6 +231,13 @@ EMSCRIPTEN_KEEPALIVE void bl_web_set_int(const char* key, int value) {
     g_app->engine->prefs().SetInt(key, value);
 }
 
+// The screen's safe-area insets in CSS pixels (screen points), from the page: the layout keeps
+// the interface clear of them.
+EMSCRIPTEN_KEEPALIVE void bl_web_set_insets(double top, double right, double bottom, double left) {
+    SetSafeAreaInsets({static_cast<float>(top), static_cast<float>(right), static_cast<float>(bottom),
+                       static_cast<float>(left)});
+}
+
 // Whether a copy into IndexedDB is still under way (tests wait for it before reloading).
 EMSCRIPTEN_KEEPALIVE int bl_web_syncing() { return g_app ? g_app->syncing : 0; }
 
@@ -227,6 +258,10 @@ EMSCRIPTEN_KEEPALIVE const char* bl_web_state() {
     j["paused"] = g_app->window->paused();
     j["width"] = g_app->window->window().pixelWidth();
     j["height"] = g_app->window->window().pixelHeight();
+    j["touchScreen"] = g_app->window->overlay().touchScreen;
+    j["resumeHint"] = g_app->window->overlay().resumeHint();
+    const ScreenLayout l = g_app->window->layout();
+    j["safe"] = {l.safe.x, l.safe.y, l.safe.width, l.safe.height};
     if (GameObject* bus = e.Find("PlayerBus")) {
         Vec3 p = bus->position();
         j["bus"] = {p.x, p.y, p.z};
