@@ -115,6 +115,7 @@ class Traffic:
     def __init__(self):
         self.lock = threading.Lock()
         self.down = False  # the server as good as gone: every request is dropped unanswered
+        self.failed = []   # every answer of 400 or above since the start (reset keeps them)
         self.reset()
 
     def reset(self):
@@ -129,6 +130,8 @@ class Traffic:
     def answer(self, code, path):
         with self.lock:
             self.answers.append((code, path))
+            if code >= 400:
+                self.failed.append(path)
 
 
 class CountingWriter:
@@ -268,17 +271,17 @@ STORED_PREFS = """new Promise(function (ok, fail) {
 })"""
 
 
-def open_game(b, url):
+def open_game(b, url, seconds=120, attempts=2):
     # A page load that stalls (seen once in a while on a heavily loaded machine) gets one more try.
-    for attempt in (1, 2):
+    for attempt in range(1, attempts + 1):
         try:
             b.call("Page.navigate", _seconds=60, url=url)
             # A few frames: the scene's start (the level label) is done by then.
             b.wait("typeof Module !== 'undefined' && Module.firstFrameMs > 0 && Module._bl_web_state &&"
-                   " JSON.parse(Module.UTF8ToString(Module._bl_web_state())).frames >= 5", "the first frames", 120)
+                   " JSON.parse(Module.UTF8ToString(Module._bl_web_state())).frames >= 5", "the first frames", seconds)
             return
         except TimeoutError as e:
-            if attempt == 2:
+            if attempt == attempts:
                 raise
             print(f"note: the page did not load ({e}); loading it again", flush=True)
 
@@ -323,7 +326,7 @@ def sw_version(site):
     return text.split('var VERSION = "', 1)[1].split('"', 1)[0]
 
 
-def wait_for_cache(b, version, files, seconds=60):
+def wait_for_cache(b, version, files, seconds=30):
     """Waits until the active worker holds only this version's cache, with every file; the caches."""
     end = time.monotonic() + seconds
     while True:
@@ -374,7 +377,7 @@ def run(args, tmp):
             failures.append(what)
 
     def missing():
-        return sorted({p for code, p in traffic.answers if code >= 400})
+        return sorted(set(traffic.failed))
 
     try:
         b.call("Runtime.enable")
@@ -537,8 +540,13 @@ def run(args, tmp):
         b.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1, uploadThroughput=-1)
         traffic.down = True
         traffic.reset()
-        open_game(b, url)
-        check(start_level(b) and not traffic.answers,
+        try:
+            open_game(b, url, seconds=30, attempts=1)
+            played = start_level(b)
+        except (TimeoutError, RuntimeError) as e:
+            print(f"note: offline: {str(e).splitlines()[0]}", flush=True)
+            played = False
+        check(played and not traffic.answers,
               f"offline, a reload plays to a tap that starts a level ({len(traffic.answers)} requests answered)")
         traffic.down = False
         b.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1, uploadThroughput=-1)
