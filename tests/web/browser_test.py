@@ -286,6 +286,25 @@ def open_game(b, url, seconds=120, attempts=2):
             print(f"note: the page did not load ({e}); loading it again", flush=True)
 
 
+def reload_game(b, url):
+    """A reload, as a player closing the tab and coming back does: waits for the new page's first
+    frames (navigating again only if the reload stalls)."""
+    b.eval("window.__busloadOld = true")
+    b.call("Page.reload", ignoreCache=False)
+    ready = ("!window.__busloadOld && typeof Module !== 'undefined' && Module.firstFrameMs > 0 && Module._bl_web_state &&"
+             " JSON.parse(Module.UTF8ToString(Module._bl_web_state())).frames >= 5")
+    end = min(b.deadline, time.monotonic() + 60)
+    while time.monotonic() < end:
+        try:
+            if b.eval(f"!!({ready})"):
+                return
+        except RuntimeError:
+            pass  # the old page went away under the question
+        time.sleep(0.1)
+    print("note: the reload did not finish; loading the page again", flush=True)
+    open_game(b, url)
+
+
 # ---------------------------------------------------------------- the checks
 
 # Before any of the page's own code: counts the page's requests for persistent storage and for
@@ -498,9 +517,7 @@ def run(args, tmp):
         b.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=2, mobile=True)
         b.call("Emulation.setSafeAreaInsetsOverride", insets={"top": 40, "bottom": 30, "left": 0, "right": 0})
         traffic.reset()
-        b.call("Page.reload", ignoreCache=False)
-        time.sleep(0.5)
-        open_game(b, url)
+        reload_game(b, url)
         s = b.state()
         check(s["progress"] == 3 and s["levelText"] == "LEVEL 3",
               f"a returning visitor starts where they left off ({s['levelText']!r})")
@@ -527,9 +544,7 @@ def run(args, tmp):
         for i in range(args.closes):
             level = 10 + i
             b.eval(f"Module.ccall('bl_web_set_int', null, ['string', 'number'], ['Progress', {level}])")
-            b.call("Page.reload", ignoreCache=False)
-            time.sleep(0.3)
-            open_game(b, url)
+            reload_game(b, url)
             got = b.state()["progress"]
             if got != level:
                 lost.append(f"{level} read back as {got}")
