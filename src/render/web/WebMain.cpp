@@ -15,6 +15,7 @@
 #include "platform/GameObject.h"
 #include "platform/services/HapticsRecorder.h"
 #include "platform/ui/TextLabel.h"
+#include "effects/ExplodeMesh.h"
 #include "render/gl/SafeArea.h"
 #include "render/shell/ControllerRumble.h"
 #include "render/shell/GameWindow.h"
@@ -77,6 +78,15 @@ struct WebApp {
     // empty): then there is something worth keeping.
     int startProgress = 0;
     bool persistAsked = false;
+    // The game's own work per frame (inside the frame callback), ms, for the measuring tool:
+    // the whole callback and the engine's frame in it, the last kCosts frames.
+    static constexpr size_t kCosts = 1024;
+    double costs[kCosts] = {};
+    double updateCosts[kCosts] = {};
+    size_t costCount = 0;  // recorded since the last read, up to kCosts
+    size_t costNext = 0;
+    bool burstPending = false;  // the measuring tool asked for a tree to burst
+    int bursts = 0;             // trees it burst
 };
 
 WebApp* g_app = nullptr;
@@ -118,9 +128,41 @@ void SyncIfChanged(WebApp& a, bool now) {
     JsSyncData(++a.copies);
 }
 
+// For the measuring tool: the player's bus drives into the nearest tree that can still burst
+// (the contact the physics would report), inside a frame like a real crash.
+void BurstNearestTree(WebApp& a) {
+    Engine& e = *a.engine;
+    GameObject* bus = e.Find("PlayerBus");
+    if (!bus) return;
+    ExplodeMesh* best = nullptr;
+    float bestDistance = 0;
+    for (ExplodeMesh* x : e.FindObjectsOfType<ExplodeMesh>()) {
+        if (!x->ItsATree || !x->CanPop) continue;
+        const float d = (x->gameObject()->position() - bus->position()).magnitude();
+        if (!best || d < bestDistance) {
+            best = x;
+            bestDistance = d;
+        }
+    }
+    if (!best) return;
+    Collision c;
+    c.gameObject = bus;
+    c.point = best->gameObject()->position();
+    best->OnCollision(c);
+    ++a.bursts;
+}
+
+void RecordCost(WebApp& a, double total, double update) {
+    a.costs[a.costNext] = total;
+    a.updateCosts[a.costNext] = update;
+    a.costNext = (a.costNext + 1) % WebApp::kCosts;
+    a.costCount = std::min(a.costCount + 1, WebApp::kCosts);
+}
+
 void Frame(void* p) {
     WebApp& a = *static_cast<WebApp*>(p);
     GameWindow& w = *a.window;
+    const double start = emscripten_get_now();
     if (!w.pumpEvents()) {
         a.engine->SavePrefsNow();
         emscripten_cancel_main_loop();
@@ -129,9 +171,16 @@ void Frame(void* p) {
     const double now = emscripten_get_now();
     const float dt = std::clamp(static_cast<float>((now - a.last) / 1000.0), 1.0f / 240.0f, 0.1f);
     a.last = now;
+    double update = 0;
     if (!w.paused()) {
         if (a.beforeFrame) a.beforeFrame(*a.engine);
+        if (a.burstPending) {
+            a.burstPending = false;
+            BurstNearestTree(a);
+        }
+        const double u0 = emscripten_get_now();
         w.frame(dt);
+        update = emscripten_get_now() - u0;
     }
     w.render();
     w.present();
@@ -140,6 +189,7 @@ void Frame(void* p) {
         JsFirstFrame(now);
     }
     SyncIfChanged(a, false);
+    RecordCost(a, emscripten_get_now() - start, update);
 }
 
 }  // namespace
@@ -238,6 +288,30 @@ EMSCRIPTEN_KEEPALIVE void bl_web_set_insets(double top, double right, double bot
                        static_cast<float>(left)});
 }
 
+// For the measuring tool: the game's own work in each frame since the last call (oldest first,
+// at most the last 1024), as JSON {"total": [ms...], "update": [ms...]}; the call clears them.
+EMSCRIPTEN_KEEPALIVE const char* bl_web_frame_costs() {
+    if (!g_app) return "{}";
+    WebApp& a = *g_app;
+    Json total = Json::array(), update = Json::array();
+    const size_t first = (a.costNext + WebApp::kCosts - a.costCount) % WebApp::kCosts;
+    for (size_t i = 0; i < a.costCount; ++i) {
+        total.push_back(a.costs[(first + i) % WebApp::kCosts]);
+        update.push_back(a.updateCosts[(first + i) % WebApp::kCosts]);
+    }
+    a.costCount = 0;
+    Json j;
+    j["total"] = std::move(total);
+    j["update"] = std::move(update);
+    a.stateText = j.dump();
+    return a.stateText.c_str();
+}
+
+// For the measuring tool: on the next frame the player's bus bursts the nearest tree.
+EMSCRIPTEN_KEEPALIVE void bl_web_burst_tree() {
+    if (g_app) g_app->burstPending = true;
+}
+
 // Whether a copy into IndexedDB is still under way (tests wait for it before reloading).
 EMSCRIPTEN_KEEPALIVE int bl_web_syncing() { return g_app ? g_app->syncing : 0; }
 
@@ -266,6 +340,7 @@ EMSCRIPTEN_KEEPALIVE const char* bl_web_state() {
         Vec3 p = bus->position();
         j["bus"] = {p.x, p.y, p.z};
     }
+    j["treesBurst"] = g_app->bursts;
     if (g_app->describe) g_app->describe(e, j);
     g_app->stateText = j.dump();
     return g_app->stateText.c_str();
