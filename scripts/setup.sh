@@ -7,7 +7,7 @@ pkgs=(cmake g++ ninja-build pkg-config libgtest-dev googletest libgmock-dev libb
       python3-matplotlib)
 # `setup.sh web`: also what the web build and its browser test need.
 if [ "${1:-}" = web ]; then
-  pkgs+=(emscripten chromium python3-websocket curl xz-utils ca-certificates)
+  pkgs+=(emscripten chromium python3-websocket curl xz-utils ca-certificates brotli)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

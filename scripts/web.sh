@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web build: installs emscripten (Debian), builds the libraries once into the cache
-# (scripts/web-deps.sh), builds the game to build/web/ (index.html, .js, .wasm, .data) and serves
-# it on http://127.0.0.1:8080/.
+# (scripts/web-deps.sh), builds the game to build/web/ (index.html, .js, .wasm, .data, the app's
+# manifest, icons and service worker, and their brotli and gzip copies) and serves it on
+# http://127.0.0.1:8080/.
 #   scripts/web.sh [--build-only] [--port N] [--lan] [--node-tests]
 #     --build-only  build, do not serve
 #     --lan         serve on every network interface, for a phone on the same network (this
@@ -28,7 +29,7 @@ export EM_CACHE="${EM_CACHE:-$(dirname "$prefix")/emcache}"
 jobs="${BUSLOAD_JOBS:-$(nproc)}"
 cmake --preset web -DBUSLOAD_WEB_PREFIX="$prefix" >/dev/null
 cmake --build --preset web -j "$jobs" --target busload
-ls -l build/web/index.{html,js,wasm,data}
+ls -l build/web/index.{html,js,wasm,data}{,.br}
 if [ "$node_tests" = 1 ]; then
   bash tests/web/node_suite.sh
 fi

@@ -3,12 +3,19 @@
 
     tests/web/browser_test.py [--dir build/web] [--measure] [--screenshot FILE.png]
 
-Checks, on a phone-sized page (540 x 960, touch): a fresh visitor gets level 1 and a frame with
-the bus in it; a tap starts the level; a touch drag moves the bus; a stored level survives a
-reload; a same-size save within one second reaches IndexedDB; reloads right after an unsaved
-change lose nothing (--closes N of them). --measure also prints the time to the first frame and the frames per second. Every wait
-has a deadline and the browser is killed at the end: the test never hangs. Writes only under
-its own temporary folder.
+Checks, on a phone-sized page (540 x 960, touch), served by the project's own server
+(scripts/web_serve.py) from a copy of the folder: the page is installable (no installability
+errors; the manifest's fields and icons; no 404 on any visit); a fresh visitor downloads at most
+2 MB and gets level 1 and a frame with the bus in it; a tap starts the level and the sound and
+asks for fullscreen; a hidden tab (another tab brought to the front with Target.createTarget,
+then Page.bringToFront) suspends the sound within 0.5 s and resumes it on return; a touch drag
+moves the bus; the first win asks for persistent storage; a stored level survives a reload,
+which downloads at most 10 KB; the emulated safe-area insets reach the layout; a same-size save
+within one second reaches IndexedDB; reloads right after an unsaved change lose nothing
+(--closes N of them); offline, a reload plays to a tap that starts a level; a new build served
+at the same address replaces the cached one. --measure also prints the time to the first frame
+and the frames per second. Every wait has a deadline and the browser is killed at the end: the
+test never hangs. Writes only under its own temporary folder.
 """
 import argparse
 import base64
@@ -28,6 +35,10 @@ import urllib.request
 import zlib
 
 import websocket  # python3-websocket
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
+import web_serve  # noqa: E402  the project's own server, as players get the page
 
 WIDTH, HEIGHT = 540, 960
 
@@ -98,18 +109,70 @@ def has_bus(png):
 
 # ---------------------------------------------------------------- the page and the browser
 
-class Quiet(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                      ".js": "text/javascript", ".data": "application/octet-stream"}
+class Traffic:
+    """What the server sent: bytes on the wire (headers and bodies) and every answer's status."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.down = False  # the server as good as gone: every request is dropped unanswered
+        self.failed = []   # every answer of 400 or above since the start (reset keeps them)
+        self.reset()
+
+    def reset(self):
+        with self.lock:
+            self.bytes, self.answers, self.sizes = 0, [], {}
+
+    def add(self, n, path=None):
+        with self.lock:
+            self.bytes += n
+            self.sizes[path] = self.sizes.get(path, 0) + n
+
+    def answer(self, code, path):
+        with self.lock:
+            self.answers.append((code, path))
+            if code >= 400:
+                self.failed.append(path)
+
+
+class CountingWriter:
+    def __init__(self, out, traffic, handler):
+        self.out, self.traffic, self.handler = out, traffic, handler
+
+    def write(self, data):
+        self.traffic.add(len(data), getattr(self.handler, "path", None))
+        return self.out.write(data)
+
+    def __getattr__(self, name):
+        return getattr(self.out, name)
+
+
+class Counting(web_serve.Handler):
+    traffic = None
+
+    def setup(self):
+        super().setup()
+        self.wfile = CountingWriter(self.wfile, self.traffic, self)
+
+    def parse_request(self):
+        if self.traffic.down:
+            self.close_connection = True
+            return False
+        return super().parse_request()
+
+    def send_response(self, code, message=None):
+        self.traffic.answer(code, self.path)
+        super().send_response(code, message)
 
     def log_message(self, *a):
         pass
 
 
 def serve(folder):
-    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=folder))
+    traffic = Traffic()
+    handler = type("Handler", (Counting,), {"traffic": traffic})
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(handler, directory=folder))
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
-    return httpd
+    return httpd, traffic
 
 
 class Browser:
@@ -208,23 +271,121 @@ STORED_PREFS = """new Promise(function (ok, fail) {
 })"""
 
 
-def open_game(b, url):
+def open_game(b, url, seconds=120, attempts=2):
     # A page load that stalls (seen once in a while on a heavily loaded machine) gets one more try.
-    for attempt in (1, 2):
+    for attempt in range(1, attempts + 1):
         try:
             b.call("Page.navigate", _seconds=60, url=url)
-            b.wait("typeof Module !== 'undefined' && Module.firstFrameMs > 0 && Module._bl_web_state", "the first frame", 120)
+            # A few frames: the scene's start (the level label) is done by then.
+            b.wait("typeof Module !== 'undefined' && Module.firstFrameMs > 0 && Module._bl_web_state &&"
+                   " JSON.parse(Module.UTF8ToString(Module._bl_web_state())).frames >= 5", "the first frames", seconds)
             return
         except TimeoutError as e:
-            if attempt == 2:
+            if attempt == attempts:
                 raise
             print(f"note: the page did not load ({e}); loading it again", flush=True)
 
 
+def reload_game(b, url):
+    """A reload, as a player closing the tab and coming back does: waits for the new page's first
+    frames (navigating again only if the reload stalls)."""
+    b.eval("window.__busloadOld = true")
+    b.call("Page.reload", ignoreCache=False)
+    ready = ("!window.__busloadOld && typeof Module !== 'undefined' && Module.firstFrameMs > 0 && Module._bl_web_state &&"
+             " JSON.parse(Module.UTF8ToString(Module._bl_web_state())).frames >= 5")
+    end = min(b.deadline, time.monotonic() + 60)
+    while time.monotonic() < end:
+        try:
+            if b.eval(f"!!({ready})"):
+                return
+        except RuntimeError:
+            pass  # the old page went away under the question
+        time.sleep(0.1)
+    print("note: the reload did not finish; loading the page again", flush=True)
+    open_game(b, url)
+
+
 # ---------------------------------------------------------------- the checks
 
+# Before any of the page's own code: counts the page's requests for persistent storage and for
+# fullscreen (what the browser grants is its own affair) and passes them on.
+ASK_RECORDER = """window.__busloadAsked = {persist: 0, fullscreen: 0};
+(function () {
+  if (navigator.storage && navigator.storage.persist) {
+    var persist = navigator.storage.persist.bind(navigator.storage);
+    navigator.storage.persist = function () { window.__busloadAsked.persist++; return persist(); };
+  }
+  var full = Element.prototype.requestFullscreen;
+  if (full) Element.prototype.requestFullscreen = function (o) { window.__busloadAsked.fullscreen++; return full.call(this, o); };
+})();"""
+
+# The service worker's caches: their names and how many files the first holds.
+CACHES = """(async function () {
+  var keys = await caches.keys(), files = 0;
+  if (keys.length) files = (await (await caches.open(keys[0])).keys()).length;
+  var reg = await navigator.serviceWorker.getRegistration();
+  return JSON.stringify({keys: keys, files: files, active: !!(reg && reg.active && reg.active.state === 'activated')});
+})()"""
+
+# An image's size as the browser decodes it, and the answer's status.
+IMAGE = """(async function (src) {
+  var r = await fetch(src, {cache: 'no-store'});
+  if (!r.ok) return r.status + '';
+  var bmp = await createImageBitmap(await r.blob());
+  return bmp.width + 'x' + bmp.height;
+})"""
+
+STATE = "JSON.parse(Module.UTF8ToString(Module._bl_web_state()))"
+AUDIO = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+FIRST_VISIT_BYTES, SECOND_VISIT_BYTES = 2_000_000, 10_000
+
+
+def sw_version(site):
+    text = open(os.path.join(site, "sw.js"), encoding="utf-8").read()
+    return text.split('var VERSION = "', 1)[1].split('"', 1)[0]
+
+
+def wait_for_cache(b, version, files, seconds=30):
+    """Waits until the active worker holds only this version's cache, with every file; the caches."""
+    end = time.monotonic() + seconds
+    while True:
+        c = json.loads(b.eval(CACHES))
+        if (c["active"] and c["keys"] == [f"busload-{version}"] and c["files"] >= files) or time.monotonic() > end:
+            return c
+        time.sleep(0.2)
+
+
+def quiet_traffic(traffic, settle=1.0, seconds=30):
+    """Waits until the server has sent nothing for `settle` seconds; the bytes sent."""
+    end, last, since = time.monotonic() + seconds, -1, time.monotonic()
+    while time.monotonic() < end:
+        n = traffic.bytes
+        if n != last:
+            last, since = n, time.monotonic()
+        elif time.monotonic() - since >= settle:
+            break
+        time.sleep(0.1)
+    return traffic.bytes
+
+
+def start_level(b):
+    b.touch("touchStart", WIDTH / 2, HEIGHT * 0.75)
+    time.sleep(0.2)
+    b.touch("touchEnd", WIDTH / 2, HEIGHT * 0.75)
+    try:
+        b.wait(f"{STATE}.started", "the level to start", 20)
+    except TimeoutError:
+        pass
+    return b.state()["started"]
+
+
 def run(args, tmp):
-    httpd = serve(args.dir)
+    # A copy of the folder: the test serves a second build from it later.
+    site = os.path.join(tmp, "site")
+    shutil.copytree(args.dir, site)
+    cached_files = len(json.loads(open(os.path.join(site, "sw.js"), encoding="utf-8").read()
+                                  .split("var FILES = ", 1)[1].split(";", 1)[0]))
+    httpd, traffic = serve(site)
     url = f"http://127.0.0.1:{httpd.server_address[1]}/"
     b = Browser(os.path.join(tmp, "profile"), args.timeout)
     failures = []
@@ -234,39 +395,91 @@ def run(args, tmp):
         if not ok:
             failures.append(what)
 
+    def missing():
+        return sorted(set(traffic.failed))
+
     try:
         b.call("Runtime.enable")
         b.call("Page.enable")
+        b.call("Network.enable")
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=ASK_RECORDER)
         b.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=1, mobile=True)
         b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         t0 = time.monotonic()
+        traffic.reset()
         open_game(b, url)
         s = b.state()
         check(s["progress"] == 1 and s["levelText"] == "LEVEL 1", f"a fresh visitor starts at level 1 ({s['levelText']!r})")
         check(s["width"] == WIDTH and s["height"] == HEIGHT, f"the canvas fills the screen ({s['width']} x {s['height']})")
-        b.wait(f"Module._bl_web_state && JSON.parse(Module.UTF8ToString(Module._bl_web_state())).frames > 30", "frames", 60)
+
+        # The app: installable, its worker holding the build, all of it in 2 MB on the wire.
+        version = sw_version(site)
+        c = wait_for_cache(b, version, cached_files)
+        check(c["keys"] == [f"busload-{version}"] and c["files"] >= cached_files,
+              f"the service worker keeps this build ({c['keys']}, {c['files']} of {cached_files} files)")
+        first = quiet_traffic(traffic)
+        parts = ", ".join(f"{k.lstrip('/')} {v / 1e6:.2f}" for k, v in sorted(traffic.sizes.items(), key=lambda kv: -kv[1])[:3])
+        check(first <= FIRST_VISIT_BYTES, f"the first visit downloads at most 2 MB ({first / 1e6:.2f} MB: {parts})")
+        errors = b.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+        check(not errors, f"the page is installable ({[e.get('errorId') for e in errors] or 'no errors'})")
+        m = b.call("Page.getAppManifest")
+        manifest = json.loads(m.get("data") or "{}")
+        check(not m.get("errors") and manifest.get("name") == "Busload" and manifest.get("short_name")
+              and manifest.get("display") in ("standalone", "fullscreen") and manifest.get("orientation") == "portrait"
+              and manifest.get("theme_color") and manifest.get("background_color"),
+              f"the manifest names the app, its display, orientation and colours ({m.get('errors') or manifest.get('display')})")
+        sizes = {}
+        for icon in manifest.get("icons", []):
+            sizes[icon.get("sizes")] = b.eval(f"({IMAGE})({json.dumps(icon.get('src'))})")
+        check(sizes.get("192x192") == "192x192" and sizes.get("512x512") == "512x512",
+              f"the manifest's icons are 192 and 512 pixels ({sizes})")
+        others = {src: b.eval(f"({IMAGE})({json.dumps(src)})") for src in ("apple-touch-icon.png", "favicon.ico")}
+        check(others["apple-touch-icon.png"] == "180x180" and "x" in others["favicon.ico"],
+              f"an apple-touch-icon and a favicon ({others})")
+        check(b.eval("window.__busloadAsked.persist") == 0, "persistent storage is not asked for before a win")
+
+        b.wait(f"{STATE}.frames > 30", "frames", 60)
         shot = b.screenshot()
         if args.screenshot:
             open(args.screenshot, "wb").write(shot)
         yellow, roof = bus_pixels(shot)
         check(has_bus(shot), f"the bus is drawn ({yellow} paint and {roof} roof pixels sampled)")
 
-        audio = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
-        check(b.eval(audio) == "suspended", f"sound waits for the first tap ({b.eval(audio)})")
+        check(b.eval(AUDIO) == "suspended", f"sound waits for the first tap ({b.eval(AUDIO)})")
         check(not b.state()["started"], "the level waits for a tap")
-        b.touch("touchStart", WIDTH / 2, HEIGHT * 0.75)
-        time.sleep(0.2)
-        b.touch("touchEnd", WIDTH / 2, HEIGHT * 0.75)
+        check(b.eval("window.__busloadAsked.fullscreen") == 0, "fullscreen is not asked for before the first tap")
+        check(start_level(b), "a tap starts the level")
         try:
-            b.wait("JSON.parse(Module.UTF8ToString(Module._bl_web_state())).started", "the level to start", 20)
+            b.wait(f"({AUDIO}) === 'running'", "the sound to start", 10)
         except TimeoutError:
             pass
-        check(b.state()["started"], "a tap starts the level")
+        check(b.eval(AUDIO) == "running", f"the tap starts the sound ({b.eval(AUDIO)})")
+        check(b.eval("window.__busloadAsked.fullscreen") == 1, "the first tap asks for fullscreen")
+        s = b.state()
+        check(s["touchScreen"] and s["resumeHint"] == "Tap to resume",
+              f"on a touch screen the pause screen says to tap ({s['resumeHint']!r})")
+
+        # The player switches to another tab and back.
+        other = b.call("Target.createTarget", url="about:blank")["targetId"]
+        hidden_at = time.monotonic()
+        state = b.eval(AUDIO)
+        while state != "suspended" and time.monotonic() - hidden_at < 2:
+            time.sleep(0.02)
+            state = b.eval(AUDIO)
+        took = time.monotonic() - hidden_at
+        check(b.eval("document.hidden") and state == "suspended" and took <= 0.5,
+              f"a hidden tab suspends the sound ({state} after {took:.2f} s)")
+        b.call("Page.bringToFront")
+        b.call("Target.closeTarget", targetId=other)
         try:
-            b.wait(f"({audio}) === 'running'", "the sound to start", 10)
+            b.wait(f"!document.hidden && ({AUDIO}) === 'running'", "the sound to resume", 5)
         except TimeoutError:
             pass
-        check(b.eval(audio) == "running", f"the tap starts the sound ({b.eval(audio)})")
+        check(b.eval(AUDIO) == "running", f"the sound resumes when the tab is shown ({b.eval(AUDIO)})")
+        if b.state()["paused"]:  # the game may have paused as the tab went away: a tap resumes it
+            b.touch("touchStart", WIDTH / 2, HEIGHT * 0.75)
+            b.touch("touchEnd", WIDTH / 2, HEIGHT * 0.75)
+            b.wait(f"!{STATE}.paused", "the game to resume", 10)
 
         before = b.state()["bus"]
         # The floating joystick: the finger lands, then drags up and to the side and holds.
@@ -275,7 +488,7 @@ def run(args, tmp):
         for i in range(1, 11):
             b.touch("touchMove", x + 6 * i, y - 12 * i)
             time.sleep(0.03)
-        b.wait(f"(function(){{var s=JSON.parse(Module.UTF8ToString(Module._bl_web_state()));"
+        b.wait(f"(function(){{var s={STATE};"
                f"var d=[s.bus[0]-({before[0]}),s.bus[2]-({before[2]})];return Math.hypot(d[0],d[1])>2;}})()",
                "the bus to move", 20)
         b.touch("touchEnd", x, y)
@@ -287,22 +500,34 @@ def run(args, tmp):
             f0, t1 = b.state()["frames"], time.monotonic()
             time.sleep(5)
             fps = (b.state()["frames"] - f0) / (time.monotonic() - t1)
-            first = b.eval("Module.firstFrameMs")
-            print(f"measure: first frame {first / 1000:.2f} s after navigation, {fps:.1f} frames/s at {WIDTH} x {HEIGHT}"
+            first_ms = b.eval("Module.firstFrameMs")
+            print(f"measure: first frame {first_ms / 1000:.2f} s after navigation, {fps:.1f} frames/s at {WIDTH} x {HEIGHT}"
                   f" (software WebGL), page open {time.monotonic() - t0:.1f} s", flush=True)
 
+        # A won level: the stored level goes up, and the page asks to keep its storage.
         b.eval("Module._bl_web_set_progress(3)")
         b.wait("Module._bl_web_syncing() === 0", "the save to reach IndexedDB", 20)
-        # The same visitor comes back on a screen with twice the pixel density.
+        try:
+            b.wait("window.__busloadAsked.persist > 0", "the request for persistent storage", 5)
+        except TimeoutError:
+            pass
+        check(b.eval("window.__busloadAsked.persist") == 1, "the first win asks for persistent storage")
+        # The same visitor comes back on a screen with twice the pixel density and a notch (40
+        # points at the top, 30 at the bottom).
         b.call("Emulation.setDeviceMetricsOverride", width=WIDTH, height=HEIGHT, deviceScaleFactor=2, mobile=True)
-        b.call("Page.reload", ignoreCache=False)
-        time.sleep(0.5)
-        open_game(b, url)
+        b.call("Emulation.setSafeAreaInsetsOverride", insets={"top": 40, "bottom": 30, "left": 0, "right": 0})
+        traffic.reset()
+        reload_game(b, url)
         s = b.state()
         check(s["progress"] == 3 and s["levelText"] == "LEVEL 3",
               f"a returning visitor starts where they left off ({s['levelText']!r})")
         check(s["width"] == 2 * WIDTH and s["height"] == 2 * HEIGHT,
               f"the canvas draws at the device pixel ratio ({s['width']} x {s['height']})")
+        second = quiet_traffic(traffic)
+        check(second <= SECOND_VISIT_BYTES, f"a second visit downloads at most 10 KB ({second} bytes)")
+        safe = s["safe"]
+        check(safe[1] == 60 and safe[1] + safe[3] == 2 * HEIGHT - 80,
+              f"the safe-area insets reach the layout (safe area from {safe[1]} to {safe[1] + safe[3]} of {2 * HEIGHT})")
 
         # Two saves of the same size within one second (the file layer's clock keeps whole
         # seconds): the second must reach IndexedDB too.
@@ -319,13 +544,45 @@ def run(args, tmp):
         for i in range(args.closes):
             level = 10 + i
             b.eval(f"Module.ccall('bl_web_set_int', null, ['string', 'number'], ['Progress', {level}])")
-            b.call("Page.reload", ignoreCache=False)
-            time.sleep(0.3)
-            open_game(b, url)
+            reload_game(b, url)
             got = b.state()["progress"]
             if got != level:
                 lost.append(f"{level} read back as {got}")
         check(not lost, f"{args.closes} closes right after a change lose nothing ({', '.join(lost) or 'none lost'})")
+
+        # Offline (emulated, and the server drops every request): the reload comes from the
+        # worker's cache and plays.
+        b.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1, uploadThroughput=-1)
+        traffic.down = True
+        traffic.reset()
+        try:
+            open_game(b, url, seconds=30, attempts=1)
+            played = start_level(b)
+        except (TimeoutError, RuntimeError) as e:
+            print(f"note: offline: {str(e).splitlines()[0]}", flush=True)
+            played = False
+        check(played and not traffic.answers,
+              f"offline, a reload plays to a tap that starts a level ({len(traffic.answers)} requests answered)")
+        traffic.down = False
+        b.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1, uploadThroughput=-1)
+
+        # A new build at the same address: its worker takes over and the older cache goes.
+        with open(os.path.join(site, "index.html"), "r+", encoding="utf-8") as f:
+            page = f.read().replace("</head>", '<meta name="busload-build" content="second">\n</head>', 1)
+            f.seek(0)
+            f.write(page)
+            f.truncate()
+        subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "web_pack.py"), "--dir", site,
+                        "--web-src", os.path.join(ROOT, "src", "app", "web")], check=True, stdout=subprocess.DEVNULL)
+        second_version = sw_version(site)
+        open_game(b, url)
+        c = wait_for_cache(b, second_version, cached_files)
+        check(second_version != version and c["keys"] == [f"busload-{second_version}"],
+              f"a new build's worker replaces the cache ({version} -> {c['keys']})")
+        open_game(b, url)
+        shown = b.eval("(document.querySelector('meta[name=busload-build]') || {}).content || 'the first'")
+        check(shown == "second", f"the next visit runs the new build ({shown})")
+        check(not missing(), f"no file is missing on any visit ({missing() or 'none'})")
     finally:
         b.close()
         httpd.shutdown()
@@ -334,7 +591,7 @@ def run(args, tmp):
 
 def measure_only(args, tmp):
     """Frames per second of a page opened with the query string given (e.g. ?--autoplay)."""
-    httpd = serve(args.dir)
+    httpd, _ = serve(args.dir)
     b = Browser(os.path.join(tmp, "profile"), args.timeout)
     try:
         b.call("Runtime.enable")

@@ -93,3 +93,68 @@ Module.preRun.push(function () {
   }
   kinds.forEach(function (k) { document.addEventListener(k, unlock, true); });
 })();
+
+// A hidden tab is silent: the audio stops when the tab is hidden (the game's frames stop too, but
+// the sound device would play on) and starts again when it is shown, if it was playing.
+(function () {
+  if (typeof document === "undefined") return;
+  var resumeOnShow = false;
+  document.addEventListener("visibilitychange", function () {
+    var ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (!ctx) return;
+    if (document.hidden) {
+      resumeOnShow = ctx.state === "running";
+      if (resumeOnShow) ctx.suspend();
+    } else if (resumeOnShow) {
+      resumeOnShow = false;
+      ctx.resume();
+    }
+  });
+})();
+
+// Whether the screen is the main pointer (a phone or a tablet): such a page goes fullscreen on
+// the first tap and the pause screen says to tap.
+Module.busloadTouchScreen = function () {
+  return typeof matchMedia === "function" && matchMedia("(pointer: coarse)").matches;
+};
+
+// Fullscreen on the first tap, where the browser has it (a phone's browser bars take a good part
+// of the screen). Asked once: a player who leaves fullscreen stays out. An installed app that
+// opens fullscreen already is not asked.
+(function () {
+  if (typeof document === "undefined") return;
+  var kinds = ["touchend", "click"];
+  function first() {
+    kinds.forEach(function (k) { document.removeEventListener(k, first, true); });
+    if (!Module.busloadTouchScreen()) return;
+    var el = document.documentElement;
+    var ask = el.requestFullscreen || el.webkitRequestFullscreen;
+    if (!ask || document.fullscreenElement || matchMedia("(display-mode: fullscreen)").matches) return;
+    Module.busloadFullscreenAsked = true;
+    try {
+      var p = ask.call(el, { navigationUI: "hide" });
+      if (p && p.catch) p.catch(function (e) { console.log("fullscreen refused: " + e.message); });
+    } catch (e) {
+      console.log("fullscreen refused: " + e.message);
+    }
+  }
+  kinds.forEach(function (k) { document.addEventListener(k, first, true); });
+})();
+
+// The screen's safe-area insets (a notch, the home indicator; CSS px) as the browser gives them
+// with viewport-fit=cover, passed to the game's layout now and whenever they may change.
+Module.busloadWatchInsets = function () {
+  if (typeof document === "undefined" || !document.body) return;
+  var probe = document.createElement("div");
+  probe.style.cssText = "position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;" +
+    "padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)";
+  document.body.appendChild(probe);
+  function send() {
+    var cs = getComputedStyle(probe);
+    Module._bl_web_set_insets(parseFloat(cs.paddingTop) || 0, parseFloat(cs.paddingRight) || 0,
+                              parseFloat(cs.paddingBottom) || 0, parseFloat(cs.paddingLeft) || 0);
+  }
+  send();
+  window.addEventListener("resize", send);
+  if (screen.orientation && screen.orientation.addEventListener) screen.orientation.addEventListener("change", send);
+};

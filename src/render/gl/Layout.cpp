@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Math.h"
+#include "render/gl/SafeArea.h"
 
 namespace bl {
 
@@ -16,23 +17,27 @@ ScreenLayout LayoutScreen(int width, int height, bool modal) {
     const float w = static_cast<float>(std::max(width, 0)), h = static_cast<float>(std::max(height, 0));
     l.screen = {0, 0, w, h};
     l.margin = std::floor(kSafeMargin * std::min(w, h) + 0.5f);
-    l.safe = {l.margin, l.margin, std::max(w - 2 * l.margin, 0.0f), std::max(h - 2 * l.margin, 0.0f)};
+    // The system's own edges (a notch, a home indicator) push the safe area in further.
+    const SafeAreaInsets in = CurrentSafeAreaInsets();
+    const auto edge = [&](float inset) { return std::max(l.margin, std::ceil(inset)); };
+    const float left = edge(in.left), right = edge(in.right), bottom = edge(in.bottom), top = edge(in.top);
+    l.safe = {left, bottom, std::max(w - left - right, 0.0f), std::max(h - bottom - top, 0.0f)};
     l.play = l.safe;
     if (w > h) {
         // Landscape: the whole safe area, or the centred square for a modal panel.
         if (modal && l.safe.width > l.safe.height) {
-            l.play.x = std::floor((w - l.safe.height) * 0.5f);
+            l.play.x = l.safe.x + std::floor((l.safe.width - l.safe.height) * 0.5f);
             l.play.width = l.safe.height;
         }
     } else if (l.safe.height > 0 && l.safe.width > l.safe.height * kPlayAspect) {
         const float pw = std::floor(l.safe.height * kPlayAspect + 0.5f);
-        l.play.x = std::floor((w - pw) * 0.5f);
+        l.play.x = l.safe.x + std::floor((l.safe.width - pw) * 0.5f);
         l.play.width = pw;
     } else if (l.safe.width > 0 && l.safe.height > l.safe.width / kPlayAspect) {
         // Taller than 9:16 (a 9:16 window's safe area is a little): 9:16, centred, or under the
         // top edge on a tall phone.
         const float ph = std::floor(l.safe.width / kPlayAspect + 0.5f);
-        l.play.y = w < h * kPlayAspect * kTallBelow ? l.safe.yMax() - ph : std::floor((h - ph) * 0.5f);
+        l.play.y = w < h * kPlayAspect * kTallBelow ? l.safe.yMax() - ph : l.safe.y + std::floor((l.safe.height - ph) * 0.5f);
         l.play.height = ph;
     }
     l.point = std::max(std::min(w, h) / kPointsOnShortSide, 0.25f);

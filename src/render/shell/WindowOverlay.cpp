@@ -119,7 +119,7 @@ void WindowOverlay::drawPaused(UiRenderer& ui, Font& font, Font& bold) const {
     const Color dim{0, 0, 0, 0.6f};
     ui.quad({0, 0, w, h}, dim);
     ui.text("Paused", {0, h * 0.5f, w, 56 * unit_}, 40 * unit_, Color::white(), TextAlignment::Center, bold, false, {dim});
-    ui.text("Tap or press Esc to resume", {0, h * 0.5f - 36 * unit_, w, 30 * unit_}, 16 * unit_, Color::white(),
+    ui.text(resumeHint(), {0, h * 0.5f - 36 * unit_, w, 30 * unit_}, 16 * unit_, Color::white(),
             TextAlignment::Center, font, false, {dim});
 }
 

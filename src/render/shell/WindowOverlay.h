@@ -35,7 +35,11 @@ public:
     // A one-line hint of the window's own, on a dark plate under the counters.
     void drawHint(UiRenderer& ui, Font& bold, const char* text) const;
 
+    // The line under "Paused": a touch screen (a phone, where there is no Esc key) is told to tap.
+    const char* resumeHint() const { return touchScreen ? "Tap to resume" : "Tap or press Esc to resume"; }
+
     bool panelOpen = false;
+    bool touchScreen = false;  // set by the platform layer when the screen is the main pointer
     Rect gear, pause, panel, soundRow, hapticsRow, musicRow, shapesRow;
 
 private:

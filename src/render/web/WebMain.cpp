@@ -15,6 +15,8 @@
 #include "platform/GameObject.h"
 #include "platform/services/HapticsRecorder.h"
 #include "platform/ui/TextLabel.h"
+#include "effects/ExplodeMesh.h"
+#include "render/gl/SafeArea.h"
 #include "render/shell/ControllerRumble.h"
 #include "render/shell/GameWindow.h"
 
@@ -33,6 +35,16 @@ EM_JS(void, JsSyncData, (int copy), {
     });
 });
 EM_JS(void, JsWriteJournal, (int copy), { if (Module.busloadJournalWrite) Module.busloadJournalWrite(copy); });
+// Asks the browser to keep the page's storage (the saves) under storage pressure. The answer
+// (granted or not) is the browser's; it is kept for the state call.
+EM_JS(void, JsAskPersist, (), {
+    Module.busloadPersistAsked = true;
+    if (!navigator.storage || !navigator.storage.persist) return;
+    navigator.storage.persist().then(function(granted) { Module.busloadPersisted = granted; },
+                                     function(e) { console.log("persistent storage refused: " + e); });
+});
+EM_JS(int, JsTouchScreen, (), { return Module.busloadTouchScreen && Module.busloadTouchScreen() ? 1 : 0; });
+EM_JS(void, JsWatchInsets, (), { if (Module.busloadWatchInsets) Module.busloadWatchInsets(); });
 EM_JS(void, JsSaveWhenHidden, (), {
     var save = function() { Module._bl_web_save_now(); };
     document.addEventListener("visibilitychange", function() { if (document.hidden) save(); });
@@ -61,6 +73,20 @@ struct WebApp {
     std::string stateText;
     std::function<void(Engine&, Json&)> describe;
     std::function<void(Engine&)> beforeFrame;
+    // Storage is asked to persist once the player has won a level (the stored level rose above
+    // the one this visit started at, or above level 1 on a first visit, whose store starts
+    // empty): then there is something worth keeping.
+    int startProgress = 0;
+    bool persistAsked = false;
+    // The game's own work per frame (inside the frame callback), ms, for the measuring tool:
+    // the whole callback and the engine's frame in it, the last kCosts frames.
+    static constexpr size_t kCosts = 1024;
+    double costs[kCosts] = {};
+    double updateCosts[kCosts] = {};
+    size_t costCount = 0;  // recorded since the last read, up to kCosts
+    size_t costNext = 0;
+    bool burstPending = false;  // the measuring tool asked for a tree to burst
+    int bursts = 0;             // trees it burst
 };
 
 WebApp* g_app = nullptr;
@@ -91,6 +117,10 @@ void SyncIfChanged(WebApp& a, bool now) {
     const uint64_t settings = Settings::FilesWritten();
     if (store == a.storeSeen && settings == a.settingsSeen && !a.retry) return;
     if (!now && (a.syncing > 0 || emscripten_get_now() < a.retryAt)) return;  // a later frame looks again
+    if (store != a.storeSeen && !a.persistAsked && a.engine->prefs().GetInt("Progress") > a.startProgress) {
+        a.persistAsked = true;
+        JsAskPersist();
+    }
     a.storeSeen = store;
     a.settingsSeen = settings;
     a.retry = false;
@@ -98,9 +128,41 @@ void SyncIfChanged(WebApp& a, bool now) {
     JsSyncData(++a.copies);
 }
 
+// For the measuring tool: the player's bus drives into the nearest tree that can still burst
+// (the contact the physics would report), inside a frame like a real crash.
+void BurstNearestTree(WebApp& a) {
+    Engine& e = *a.engine;
+    GameObject* bus = e.Find("PlayerBus");
+    if (!bus) return;
+    ExplodeMesh* best = nullptr;
+    float bestDistance = 0;
+    for (ExplodeMesh* x : e.FindObjectsOfType<ExplodeMesh>()) {
+        if (!x->ItsATree || !x->CanPop) continue;
+        const float d = (x->gameObject()->position() - bus->position()).magnitude();
+        if (!best || d < bestDistance) {
+            best = x;
+            bestDistance = d;
+        }
+    }
+    if (!best) return;
+    Collision c;
+    c.gameObject = bus;
+    c.point = best->gameObject()->position();
+    best->OnCollision(c);
+    ++a.bursts;
+}
+
+void RecordCost(WebApp& a, double total, double update) {
+    a.costs[a.costNext] = total;
+    a.updateCosts[a.costNext] = update;
+    a.costNext = (a.costNext + 1) % WebApp::kCosts;
+    a.costCount = std::min(a.costCount + 1, WebApp::kCosts);
+}
+
 void Frame(void* p) {
     WebApp& a = *static_cast<WebApp*>(p);
     GameWindow& w = *a.window;
+    const double start = emscripten_get_now();
     if (!w.pumpEvents()) {
         a.engine->SavePrefsNow();
         emscripten_cancel_main_loop();
@@ -109,9 +171,16 @@ void Frame(void* p) {
     const double now = emscripten_get_now();
     const float dt = std::clamp(static_cast<float>((now - a.last) / 1000.0), 1.0f / 240.0f, 0.1f);
     a.last = now;
+    double update = 0;
     if (!w.paused()) {
         if (a.beforeFrame) a.beforeFrame(*a.engine);
+        if (a.burstPending) {
+            a.burstPending = false;
+            BurstNearestTree(a);
+        }
+        const double u0 = emscripten_get_now();
         w.frame(dt);
+        update = emscripten_get_now() - u0;
     }
     w.render();
     w.present();
@@ -120,6 +189,7 @@ void Frame(void* p) {
         JsFirstFrame(now);
     }
     SyncIfChanged(a, false);
+    RecordCost(a, emscripten_get_now() - start, update);
 }
 
 }  // namespace
@@ -171,10 +241,14 @@ int WebMain::Start(const WindowAppOptions& o, std::function<void(Engine&, Json&)
     app->storeSeen = 0;
     app->settingsSeen = 0;
     busload_web_link_audio();
+    app->startProgress = std::max(e.prefs().GetInt("Progress"), 1);
+    // A phone: the pause screen says to tap (there is no Esc key).
+    app->window->overlay().touchScreen = JsTouchScreen() != 0;
     app->last = emscripten_get_now();
     g_app = app.release();
     // A tab hidden or closed saves at once (the player may not come back).
     JsSaveWhenHidden();
+    JsWatchInsets();
     emscripten_set_main_loop_arg(Frame, g_app, 0, 0);
     return 0;
 }
@@ -207,6 +281,38 @@ EMSCRIPTEN_KEEPALIVE void bl_web_set_int(const char* key, int value) {
     g_app->engine->prefs().SetInt(key, value);
 }
 
+// The screen's safe-area insets in CSS pixels, from the page: the layout keeps the interface
+// clear of them. The canvas draws at the device pixel ratio, so they become drawable pixels here.
+EMSCRIPTEN_KEEPALIVE void bl_web_set_insets(double top, double right, double bottom, double left) {
+    const double r = emscripten_get_device_pixel_ratio() > 0 ? emscripten_get_device_pixel_ratio() : 1.0;
+    SetSafeAreaInsets({static_cast<float>(top * r), static_cast<float>(right * r), static_cast<float>(bottom * r),
+                       static_cast<float>(left * r)});
+}
+
+// For the measuring tool: the game's own work in each frame since the last call (oldest first,
+// at most the last 1024), as JSON {"total": [ms...], "update": [ms...]}; the call clears them.
+EMSCRIPTEN_KEEPALIVE const char* bl_web_frame_costs() {
+    if (!g_app) return "{}";
+    WebApp& a = *g_app;
+    Json total = Json::array(), update = Json::array();
+    const size_t first = (a.costNext + WebApp::kCosts - a.costCount) % WebApp::kCosts;
+    for (size_t i = 0; i < a.costCount; ++i) {
+        total.push_back(a.costs[(first + i) % WebApp::kCosts]);
+        update.push_back(a.updateCosts[(first + i) % WebApp::kCosts]);
+    }
+    a.costCount = 0;
+    Json j;
+    j["total"] = std::move(total);
+    j["update"] = std::move(update);
+    a.stateText = j.dump();
+    return a.stateText.c_str();
+}
+
+// For the measuring tool: on the next frame the player's bus bursts the nearest tree.
+EMSCRIPTEN_KEEPALIVE void bl_web_burst_tree() {
+    if (g_app) g_app->burstPending = true;
+}
+
 // Whether a copy into IndexedDB is still under way (tests wait for it before reloading).
 EMSCRIPTEN_KEEPALIVE int bl_web_syncing() { return g_app ? g_app->syncing : 0; }
 
@@ -227,10 +333,15 @@ EMSCRIPTEN_KEEPALIVE const char* bl_web_state() {
     j["paused"] = g_app->window->paused();
     j["width"] = g_app->window->window().pixelWidth();
     j["height"] = g_app->window->window().pixelHeight();
+    j["touchScreen"] = g_app->window->overlay().touchScreen;
+    j["resumeHint"] = g_app->window->overlay().resumeHint();
+    const ScreenLayout l = g_app->window->layout();
+    j["safe"] = {l.safe.x, l.safe.y, l.safe.width, l.safe.height};
     if (GameObject* bus = e.Find("PlayerBus")) {
         Vec3 p = bus->position();
         j["bus"] = {p.x, p.y, p.z};
     }
+    j["treesBurst"] = g_app->bursts;
     if (g_app->describe) g_app->describe(e, j);
     g_app->stateText = j.dump();
     return g_app->stateText.c_str();

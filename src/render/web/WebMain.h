@@ -2,7 +2,8 @@
 // The game in a browser (the web build only): the window on the page's canvas with WebGL2, the
 // frames driven by the browser's frame callback, the preference store and the settings in the
 // page's persistent storage, haptics through the browser's vibration call. Pages call a few
-// exported functions for the loading screen and for tests (see WebMain.cpp and docs/web.md).
+// exported functions for the loading screen, for tests and for the
+// frame-cost tool (see WebMain.cpp and docs/web.md).
 #ifdef __EMSCRIPTEN__
 #include <functional>
 
