@@ -106,7 +106,8 @@ void WindowOverlay::drawSettings(UiRenderer& ui, Font& font, Font& bold, const S
 
 void WindowOverlay::drawHint(UiRenderer& ui, Font& bold, const char* text) const {
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
-    const Rect at{0, h - 180 * unit_, w, 30 * unit_};  // below the counters and the missions button
+    // Low on the screen, under the band the car wash's badge keeps to and clear of the counters.
+    const Rect at{0, h * 0.04f, w, 30 * unit_};
     const float px = 15 * unit_, pad = 5 * unit_;
     const Rect box = UiRenderer::TextBox(text, at, px, TextAlignment::Center, bold, false);
     const Color plate = UiRenderer::PlateColor();

@@ -134,12 +134,23 @@ std::string StarRow(Color fill, Color edge) {
     return p.png();
 }
 
+// A hand pointing down with its index finger, as a finger touches the screen: the steering hint
+// sweeps it to and fro, and level 2's hint bobs it over the UPGRADES button. Drawn twice, a dark
+// outline under the skin, so it reads on the road and on the buttons alike.
 std::string HandArrow() {
     Picture p(96, 128);
-    p.rect(30, 0, 66, 70, kWhite);
-    p.polygon({6, 62, 90, 62, 48, 124}, kWhite);
-    p.rect(36, 6, 60, 68, kGold);
-    p.polygon({18, 68, 78, 68, 48, 112}, kGold);
+    const auto hand = [&p](float grow, Color c, Color cuff) {
+        const float g = grow;
+        p.roundedRect(38 - g, 56 - g, 58 + g, 124 + g, 10 + g, c);   // the index finger, tip down
+        p.roundedRect(20 - g, 20 - g, 80 + g, 76 + g, 16 + g, c);    // the palm
+        p.roundedRect(56 - g, 58 - g, 70 + g, 90 + g, 7 + g, c);     // the curled fingers
+        p.roundedRect(68 - g, 56 - g, 82 + g, 84 + g, 7 + g, c);
+        p.polygon({24 - g, 40, 8 - g, 70 + g, 18, 78 + g, 34 + g, 58}, c);  // the thumb
+        p.roundedRect(22 - g, 0, 78 + g, 24 + g, 4 + g, cuff);      // the sleeve's cuff
+    };
+    const Color outline = Hex("#2b1d0e");
+    hand(4, outline, outline);
+    hand(0, Hex("#ffd7b0"), Hex("#3d7bd9"));
     return p.png();
 }
 
@@ -289,7 +300,7 @@ SceneObject PanelSwitchButton(SceneObject b, const std::string& id, const std::s
 // The button before the start tap that opens the mission panel; it pulses (its animator, which
 // the missions enable while a reward waits) and carries the alert mark.
 SceneObject MissionAccessButton() {
-    SceneObject b = At("MissionAccessButton", 0, 0, 40, 60, 200, 200);
+    SceneObject b = At("MissionAccessButton", 0, 0, 40, 60, 240, 200);  // wide enough for its word at 11 points
     Img(b, kMission, "shape:rounded", true);
     Json pulse = {{"name", "Pulse"},
                   {"default", true},
@@ -312,11 +323,11 @@ SceneObject MissionAccessButton() {
 
 // The same during play, below the cash, shown by the missions only while a level is played.
 SceneObject MissionAccessButtonInGame() {
-    SceneObject b = At("MissionAccessButtonInGame", 0, 1, 30, -330, 150, 150);
+    SceneObject b = At("MissionAccessButtonInGame", 0, 1, 30, -330, 220, 150);  // its word at 11 points fits
     b.active(false);
     Img(b, kMission, "shape:rounded", true);
     SceneObject label = Fill("MissionInGameLabel");
-    Label(label, "MISSIONS", 26);
+    Label(label, "MISSIONS", 34);
     b.child(label);
     return PanelSwitchButton(b, "missionAccessButtonInGame", "missionPanel", "ShowPanel");
 }
