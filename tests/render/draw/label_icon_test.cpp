@@ -17,6 +17,14 @@ namespace {
 
 class LabelIconTest : public WindowTest {
 protected:
+    // Level 1 in the window, started, a few frames in.
+    void startLevelOne() {
+        loadLevel(1, 1);
+        open();
+        steps(10);
+        ASSERT_TRUE(engine->CallOperation("GameManager.StartTheGame"));
+        steps(5);
+    }
     // Pixels that change when the icon's renderer is switched off.
     int iconPixels(SpriteRenderer* icon) {
         capture();
@@ -33,11 +41,7 @@ protected:
 
 TEST_F(LabelIconTest, TheRoofsSeatIconGoesWithItsLabelsText) {
     if (!std::filesystem::exists(std::string(BUSLOAD_ASSETS_DIR) + "/scenes/World1.json")) GTEST_SKIP();
-    loadLevel(1, 1);
-    open();
-    steps(10);
-    ASSERT_TRUE(engine->CallOperation("GameManager.StartTheGame"));
-    steps(5);
+    ASSERT_NO_FATAL_FAILURE(startLevelOne());
     GameObject* icon = engine->Find("CapacitySeatIcon");
     ASSERT_NE(icon, nullptr);
     auto* sprite = icon->GetComponent<SpriteRenderer>();
@@ -53,11 +57,7 @@ TEST_F(LabelIconTest, TheRoofsSeatIconGoesWithItsLabelsText) {
 
 TEST_F(LabelIconTest, TheRoofLabelDrawsOverWhatStandsBeforeIt) {
     if (!std::filesystem::exists(std::string(BUSLOAD_ASSETS_DIR) + "/scenes/World1.json")) GTEST_SKIP();
-    loadLevel(1, 1);
-    open();
-    steps(10);
-    ASSERT_TRUE(engine->CallOperation("GameManager.StartTheGame"));
-    steps(5);
+    ASSERT_NO_FATAL_FAILURE(startLevelOne());
     GameObject* labelObject = engine->Find("CapacityLabel");
     ASSERT_NE(labelObject, nullptr);
     auto* label = labelObject->GetComponent<TextLabel>();
