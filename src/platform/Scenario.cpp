@@ -63,7 +63,7 @@ struct PrefValues {
 // The keys a script, a step and their parts take. A key not listed is refused (a typo would
 // otherwise test nothing); the format only ever gains keys.
 const std::vector<std::string> kScriptKeys = {"scene", "seed", "frameTime", "save", "prefs", "sdk", "quiet", "steps", "$comment"};
-const std::vector<std::string> kStepKeys = {"prefs", "set", "object", "value", "key", "press", "call", "arg", "timeScale",
+const std::vector<std::string> kStepKeys = {"prefs", "set", "object", "value", "key", "press", "call", "on", "arg", "timeScale",
                                             "frames", "axes", "pointer", "until", "maxFrames", "dump", "$comment"};
 const std::vector<std::string> kPrefsSections = {"ints", "floats"};
 const std::vector<std::string> kPointerKeys = {"held", "x", "y"};
@@ -101,6 +101,7 @@ struct Step {
     bool hasPrefs = false;
     PrefValues prefs;
     std::string key, press, call, until;
+    std::string callOn;  // the object whose component is called; empty: the first active one
     bool hasArg = false;
     Json arg;
     bool hasTimeScale = false;
@@ -205,6 +206,11 @@ std::vector<Step> ParseSteps(const Json& steps) {
         }
         if (s.contains("press")) st.press = ReadString(s["press"], at("press"));
         if (s.contains("call")) st.call = ReadString(s["call"], at("call"));
+        if (s.contains("on")) {
+            if (!s.contains("call")) throw std::runtime_error(where + ": \"on\" names the object of a \"call\"");
+            st.callOn = ReadString(s["on"], at("on"));
+            if (st.callOn.empty()) throw std::runtime_error(at("on") + " must name an object");
+        }
         if (s.contains("arg")) {
             const Json& a = s["arg"];
             if (!(a.is_boolean() || a.is_number() || a.is_string() || a.is_null()))
@@ -260,6 +266,23 @@ std::string WhyNoCall(const std::string& typeDotOp) {
     if (!t) return "there is no component type \"" + type + "\"";
     if (!t->findOp(op)) return type + " has no operation \"" + op + "\"";
     return "no active component " + type + " in the scene";
+}
+
+// A "call" on a named object: that object's component of the type, if active. Returns what
+// went wrong ("" when called).
+std::string CallOn(Engine& e, const Step& st, const Arg& arg) {
+    const auto dot = st.call.find('.');
+    if (dot == std::string::npos) return "expected \"Type.Operation\"";
+    const std::string type = st.call.substr(0, dot), op = st.call.substr(dot + 1);
+    const TypeInfo* t = Registry::get().find(type);
+    if (!t) return "there is no component type \"" + type + "\"";
+    if (!t->findOp(op)) return type + " has no operation \"" + op + "\"";
+    GameObject* o = e.Find(st.callOn, true);
+    if (!o) return "no object named \"" + st.callOn + "\"";
+    Component* c = o->GetComponent(*t);
+    if (!c) return "\"" + st.callOn + "\" has no " + type;
+    if (!c->isActiveAndEnabled()) return "the " + type + " of \"" + st.callOn + "\" is not active";
+    return c->CallOp(op, arg) ? "" : type + " has no operation \"" + op + "\"";
 }
 
 // A "set" step: a component field on a named object, a class-wide field, or the object's
@@ -330,8 +353,12 @@ void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks
         if (!st.key.empty()) e.input().keyPress(st.key);
         if (!st.press.empty() && !PressByName(e, st.press))
             notes.push_back(where + ": no active control named \"" + st.press + "\" took the press");
-        if (!st.call.empty() && !e.CallOperation(st.call, st.hasArg ? ArgFromJson(st.arg) : Arg{}))
+        if (!st.call.empty() && !st.callOn.empty()) {
+            const std::string why = CallOn(e, st, st.hasArg ? ArgFromJson(st.arg) : Arg{});
+            if (!why.empty()) notes.push_back(where + ": nothing called for \"" + st.call + "\" on \"" + st.callOn + "\": " + why);
+        } else if (!st.call.empty() && !e.CallOperation(st.call, st.hasArg ? ArgFromJson(st.arg) : Arg{})) {
             notes.push_back(where + ": nothing called for \"" + st.call + "\": " + WhyNoCall(st.call));
+        }
         if (st.hasTimeScale) e.setTimeScale(st.timeScale);
         for (int64_t i = 0; i < st.frames; ++i) frameWith(e, dt, st.in, hooks);
         if (!st.until.empty()) {
