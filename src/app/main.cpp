@@ -13,6 +13,8 @@
 
 #include "autopilot/Autopilot.h"
 #include "platform/Engine.h"
+#include "platform/FileRead.h"
+#include "platform/InputRecorder.h"
 #include "platform/JsonRead.h"
 #include "platform/Scenario.h"
 #include "platform/SceneLoader.h"
@@ -39,6 +41,7 @@ struct Options {
     std::string script;
     std::string screenshot;
     std::string select;
+    std::string record;
     uint64_t seed = 1;
     int frames = 120;
     bool framesGiven = false;
@@ -54,6 +57,7 @@ void usage() {
     std::puts(
         "usage: busload [--headless] [--scene NAME] [--seed N] [--frames N] [--save PATH]\n"
         "               [--scenario SCRIPT.json [--out DUMP.json]] [--script SCRIPT.json] [--autoplay [--reckless]]\n"
+        "               [--record REPLAY.json]\n"
         "               [--screenshot FILE.png [--frames N]] [--size WxH] [--fullscreen]\n"
         "               [--inspector] [--select OBJECT]\n"
         "In the window: F1 inspector, Esc pause, F11 fullscreen, the gear (top right) for sound and haptics.");
@@ -76,6 +80,8 @@ void checkCombinations(const Options& o, const std::string& outGiven) {
     if (!outGiven.empty() && o.scenario.empty() && o.script.empty())
         refuse("--out " + outGiven + ": the dump is written only by a scenario (give --scenario SCRIPT.json)");
     if (o.reckless && !o.autoplay) refuse("--reckless: only the autopilot drives recklessly (give --autoplay)");
+    if (!o.record.empty() && !o.autoplay)
+        refuse("--record " + o.record + ": only the headless autoplay is recorded so far (give --autoplay --headless)");
     if (o.headless) {
         if (!o.select.empty()) refuse("--select " + o.select + ": the inspector needs the window, not --headless");
         if (o.inspector) refuse("--inspector: the inspector needs the window, not --headless");
@@ -85,7 +91,8 @@ void checkCombinations(const Options& o, const std::string& outGiven) {
 
 bool parse(int argc, char** argv, Options& o) {
     static const char* const kTakesValue[] = {"--scene", "--scenario", "--out",        "--save",   "--seed",
-                                              "--frames", "--script",  "--screenshot", "--select", "--size"};
+                                              "--frames", "--script",  "--screenshot", "--select", "--size",
+                                              "--record"};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool takesValue = false;
@@ -106,6 +113,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--script" && next(v)) o.script = v;
         else if (a == "--screenshot" && next(v)) o.screenshot = v;
         else if (a == "--select" && next(v)) o.select = v;
+        else if (a == "--record" && next(v)) o.record = v;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--reckless") o.reckless = true;
         else if (a == "--inspector") o.inspector = true;
@@ -155,7 +163,13 @@ int runScenario(const Options& o) {
     try {
         script = bl::ReadJsonFile(o.scenario);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        // A replay cut short says which step it breaks in.
+        std::string where;
+        try {
+            where = bl::WhereScriptTextBreaks(bl::ReadUtf8FileOrThrow(o.scenario));
+        } catch (const std::exception&) {
+        }
+        std::fprintf(stderr, "%s%s\n", e.what(), where.empty() ? "" : ("; the script breaks " + where).c_str());
         return 2;
     }
     // A scene file named next to the script is found there.
@@ -182,6 +196,29 @@ int runScenario(const Options& o) {
     return r.ok ? 0 : 1;
 }
 
+// Where a replay's state dump goes: beside it, "NAME.json" -> "NAME.dump.json".
+std::string DumpBeside(const std::string& replay) {
+    const std::string ext = ".json";
+    if (replay.size() > ext.size() && replay.compare(replay.size() - ext.size(), ext.size(), ext) == 0)
+        return replay.substr(0, replay.size() - ext.size()) + ".dump.json";
+    return replay + ".dump.json";
+}
+
+// Writes a replay script and, beside it, the dump its replay must reproduce. False (said on
+// stderr) when either cannot be written.
+bool writeReplay(const std::string& path, const bl::Json& replay, const bl::Json& dump) {
+    const std::string besides = DumpBeside(path);
+    for (const auto& [file, json] : {std::pair{path, &replay}, std::pair{besides, &dump}}) {
+        std::ofstream f(file);
+        if (f) f << json->dump(1, ' ', false, bl::Json::error_handler_t::replace) << "\n";
+        if (!f) {
+            std::fprintf(stderr, "--record %s: %s cannot be written (does its folder exist?)\n", path.c_str(), file.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 // Plays the saved level (a fresh save unless --save is given: level 1) with the autopilot in the
 // scenario runner and prints one line: level, result, deliveries, cash, game time.
 int runAutoplay(const Options& o) {
@@ -192,7 +229,36 @@ int runAutoplay(const Options& o) {
     script["steps"] = bl::Json::array({{{"until", "GameManager.LevelPassed"}, {"maxFrames", 60 * 60 * 15}},
                                         {{"frames", 150}}});
     bl::Autopilot pilot(PilotSettings(o));
-    bl::ScenarioResult r = bl::RunScenario(script, "", pilot.hooks());
+    bl::ScenarioHooks hooks = pilot.hooks();
+    // With --record: what the autopilot gave the game every frame, and the store as the scene
+    // load found it, become a script that replays the same frames without the autopilot.
+    bl::InputRecorder rec;
+    bl::Json storeAtLoad;
+    if (!o.record.empty()) {
+        hooks.beforeLoad = [&storeAtLoad](bl::Engine& e) {
+            storeAtLoad = {{"ints", e.prefs().ints()}, {"floats", e.prefs().floats()}};
+        };
+        hooks.beforeFrame = [&pilot, &rec](bl::Engine& e) {
+            rec.BeforeStep(e);
+            pilot.Step(e);
+            rec.AfterStep(e);
+        };
+    }
+    bl::ScenarioResult r = bl::RunScenario(script, "", hooks);
+    if (!o.record.empty()) {
+        bl::Json replay = {{"$comment", "recorded by busload --autoplay --record"},
+                           {"scene", script["scene"]},
+                           {"seed", o.seed},
+                           {"frameTime", script["frameTime"]},
+                           {"prefs", storeAtLoad},
+                           {"steps", rec.Steps()}};
+        // The state of this moment as the runner dumps the replay's run: its notes are the
+        // replay's, which follows only recorded inputs and so notes nothing.
+        bl::Json dump = r.dump;
+        dump["notes"] = bl::Json::array();
+        dump.erase("failure");
+        if (!writeReplay(o.record, replay, dump)) return 2;
+    }
     if (!r.ok) {
         std::fprintf(stderr, "autoplay failed: %s\n", r.error.c_str());
         return 1;
@@ -274,6 +340,10 @@ int main(int argc, char** argv) {
 #endif
     if (!o.scenario.empty()) return runScenario(o);
 #if BUSLOAD_HAS_WINDOW
+    if (!o.record.empty() && !o.headless && (bl::WindowApp::DisplayAvailable() || !o.screenshot.empty())) {
+        std::fprintf(stderr, "--record %s: the window does not record yet (add --headless)\n", o.record.c_str());
+        return 2;
+    }
     if (!o.headless && (bl::WindowApp::DisplayAvailable() || !o.screenshot.empty())) {
         bl::WindowAppOptions w;
         w.scene = o.scene;

@@ -340,6 +340,64 @@ std::string ApplySet(Engine& e, const Step& st) {
 
 }  // namespace
 
+namespace {
+// Follows a script text as it parses, counting the steps begun, until the text breaks.
+class StepCounter : public nlohmann::json_sax<Json> {
+public:
+    int64_t stepsBegun = 0;
+    bool inSteps = false;
+    bool brokeInSteps = false;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return open(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override {
+        if (depth_ == 1) topKey_ = k;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        brokeInSteps = inSteps;
+        return false;
+    }
+
+private:
+    int depth_ = 0;
+    std::string topKey_;
+    bool value() {
+        if (inSteps && depth_ == 2) ++stepsBegun;  // a step that is no object still counts
+        return true;
+    }
+    bool open() {
+        if (inSteps && depth_ == 2) ++stepsBegun;
+        ++depth_;
+        if (depth_ == 2 && topKey_ == "steps") inSteps = true;
+        return true;
+    }
+    bool close() {
+        if (depth_ == 2 && inSteps) inSteps = false;
+        --depth_;
+        return true;
+    }
+};
+}  // namespace
+
+std::string WhereScriptTextBreaks(const std::string& text) {
+    StepCounter c;
+    if (Json::sax_parse(text, &c) || !c.brokeInSteps) return "";
+    if (c.stepsBegun == 0) return "in \"steps\" (no step is whole)";
+    const int64_t at = c.stepsBegun - 1;
+    return "in step " + std::to_string(at) +
+           (at == 0 ? std::string(" (no step is whole)") : " (steps 0 to " + std::to_string(at - 1) + " are whole)");
+}
+
 void ApplyScenarioPrefs(Engine& e, const Json& p) { Apply(e, ParsePrefs(p, "")); }
 
 void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks, Json& notes, Json* dumps) {
@@ -439,6 +497,7 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir, con
         if (!st.save.empty()) e.prefs().open(st.save, &e.log());
         if (script.contains("prefs")) ApplyScenarioPrefs(e, script["prefs"]);
         if (st.sdkGiven) e.sdk().readyAfterFrames = st.sdkReadyAfterFrames;
+        if (hooks.beforeLoad) hooks.beforeLoad(e);
         e.loadBuildList();
         try {
             if (st.scene.empty()) {
@@ -449,11 +508,12 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir, con
             } else {
                 e.LoadSceneNow(st.scene);
             }
-        } catch (...) {
+        } catch (const std::exception& ex) {
             // The scene the script names cannot be loaded (no such scene, a file that is not a
             // scene, a field out of range): the script cannot run, as if it were malformed.
             r.badScript = true;
-            throw;
+            if (st.scene.empty()) throw;
+            throw std::runtime_error("\"scene\" " + st.scene + ": " + ex.what());
         }
         if (hooks.afterLoad) hooks.afterLoad(e);
         const TypeInfo* boot = Registry::get().find("Boot");
