@@ -16,6 +16,7 @@
 #include "platform/FileRead.h"
 #include "platform/InputRecorder.h"
 #include "platform/JsonRead.h"
+#include "platform/Replay.h"
 #include "platform/Scenario.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
@@ -80,8 +81,11 @@ void checkCombinations(const Options& o, const std::string& outGiven) {
     if (!outGiven.empty() && o.scenario.empty() && o.script.empty())
         refuse("--out " + outGiven + ": the dump is written only by a scenario (give --scenario SCRIPT.json)");
     if (o.reckless && !o.autoplay) refuse("--reckless: only the autopilot drives recklessly (give --autoplay)");
-    if (!o.record.empty() && !o.autoplay)
-        refuse("--record " + o.record + ": only the headless autoplay is recorded so far (give --autoplay --headless)");
+    if (!o.record.empty() && (!o.scenario.empty() || !o.script.empty()))
+        refuse("--record " + o.record + ": a script is a replay already; play is recorded (in the window, or --autoplay)");
+    if (!o.record.empty() && !o.screenshot.empty()) refuse("--record " + o.record + ": a screenshot run is not recorded");
+    if (!o.record.empty() && o.headless && !o.autoplay)
+        refuse("--record " + o.record + ": headless, only the autoplay is recorded (give --autoplay)");
     if (o.headless) {
         if (!o.select.empty()) refuse("--select " + o.select + ": the inspector needs the window, not --headless");
         if (o.inspector) refuse("--inspector: the inspector needs the window, not --headless");
@@ -196,29 +200,6 @@ int runScenario(const Options& o) {
     return r.ok ? 0 : 1;
 }
 
-// Where a replay's state dump goes: beside it, "NAME.json" -> "NAME.dump.json".
-std::string DumpBeside(const std::string& replay) {
-    const std::string ext = ".json";
-    if (replay.size() > ext.size() && replay.compare(replay.size() - ext.size(), ext.size(), ext) == 0)
-        return replay.substr(0, replay.size() - ext.size()) + ".dump.json";
-    return replay + ".dump.json";
-}
-
-// Writes a replay script and, beside it, the dump its replay must reproduce. False (said on
-// stderr) when either cannot be written.
-bool writeReplay(const std::string& path, const bl::Json& replay, const bl::Json& dump) {
-    const std::string besides = DumpBeside(path);
-    for (const auto& [file, json] : {std::pair{path, &replay}, std::pair{besides, &dump}}) {
-        std::ofstream f(file);
-        if (f) f << json->dump(1, ' ', false, bl::Json::error_handler_t::replace) << "\n";
-        if (!f) {
-            std::fprintf(stderr, "--record %s: %s cannot be written (does its folder exist?)\n", path.c_str(), file.c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
 // Plays the saved level (a fresh save unless --save is given: level 1) with the autopilot in the
 // scenario runner and prints one line: level, result, deliveries, cash, game time.
 int runAutoplay(const Options& o) {
@@ -257,7 +238,10 @@ int runAutoplay(const Options& o) {
         bl::Json dump = r.dump;
         dump["notes"] = bl::Json::array();
         dump.erase("failure");
-        if (!writeReplay(o.record, replay, dump)) return 2;
+        if (const std::string err = bl::WriteReplayFiles(o.record, replay, dump); !err.empty()) {
+            std::fprintf(stderr, "--record %s\n", err.c_str());
+            return 2;
+        }
     }
     if (!r.ok) {
         std::fprintf(stderr, "autoplay failed: %s\n", r.error.c_str());
@@ -340,10 +324,6 @@ int main(int argc, char** argv) {
 #endif
     if (!o.scenario.empty()) return runScenario(o);
 #if BUSLOAD_HAS_WINDOW
-    if (!o.record.empty() && !o.headless && (bl::WindowApp::DisplayAvailable() || !o.screenshot.empty())) {
-        std::fprintf(stderr, "--record %s: the window does not record yet (add --headless)\n", o.record.c_str());
-        return 2;
-    }
     if (!o.headless && (bl::WindowApp::DisplayAvailable() || !o.screenshot.empty())) {
         bl::WindowAppOptions w;
         w.scene = o.scene;
@@ -352,6 +332,7 @@ int main(int argc, char** argv) {
         w.save = o.save;
         w.select = o.select;
         w.dump = o.out;
+        w.record = o.record;
         w.seed = o.seed;
         w.frames = o.framesGiven ? o.frames : -1;
         w.width = o.width;
@@ -373,5 +354,9 @@ int main(int argc, char** argv) {
     }
     // Without a display the game plays itself: --autoplay, or no scene or frame count asked for.
     if (o.autoplay || (o.scene.empty() && !o.framesGiven)) return runAutoplay(o);
+    if (!o.record.empty()) {
+        std::fprintf(stderr, "--record %s: headless, only the autoplay is recorded (give --autoplay)\n", o.record.c_str());
+        return 2;
+    }
     return runHeadless(o);
 }

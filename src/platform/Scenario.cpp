@@ -10,6 +10,7 @@
 #include "platform/Input.h"
 #include "platform/JsonRead.h"
 #include "platform/Pressable.h"
+#include "platform/Replay.h"
 #include "platform/StateDump.h"
 
 namespace bl {
@@ -62,9 +63,11 @@ struct PrefValues {
 
 // The keys a script, a step and their parts take. A key not listed is refused (a typo would
 // otherwise test nothing); the format only ever gains keys.
-const std::vector<std::string> kScriptKeys = {"scene", "seed", "frameTime", "save", "prefs", "sdk", "quiet", "steps", "$comment"};
+const std::vector<std::string> kScriptKeys = {"scene", "seed", "frameTime", "save", "prefs", "sdk", "quiet", "steps",
+                                              "randomState", "$comment"};
 const std::vector<std::string> kStepKeys = {"prefs", "set", "object", "value", "key", "press", "call", "on", "arg", "timeScale",
-                                            "frames", "axes", "pointer", "until", "maxFrames", "dump", "$comment"};
+                                            "frames", "axes", "pointer", "until", "maxFrames", "dump", "frameInputs",
+                                            "$comment"};
 const std::vector<std::string> kPrefsSections = {"ints", "floats"};
 const std::vector<std::string> kPointerKeys = {"held", "x", "y"};
 const std::vector<std::string> kSdkKeys = {"ready", "afterFrames"};
@@ -112,6 +115,7 @@ struct Step {
     Json setValue;
     bool hasDump = false;
     std::string dumpLabel;
+    std::vector<FrameInput> frameInputs;  // one frame each, its input set exactly
 };
 
 // Reads a value of a field kind that needs no scene (numbers, vectors, rotations, colours,
@@ -247,6 +251,13 @@ std::vector<Step> ParseSteps(const Json& steps) {
             }
         } else if (s.contains("value") || s.contains("object")) {
             throw std::runtime_error(where + ": \"value\" and \"object\" belong to a \"set\"");
+        }
+        if (s.contains("frameInputs")) {
+            const Json& list = s["frameInputs"];
+            if (!list.is_array()) throw std::runtime_error(at("frameInputs") + " must be an array");
+            st.frameInputs.reserve(list.size());
+            for (size_t i = 0; i < list.size(); ++i)
+                st.frameInputs.push_back(ReadFrameInput(list[i], at("frameInputs") + "[" + std::to_string(i) + "]"));
         }
         if (s.contains("dump")) {
             st.hasDump = true;
@@ -419,6 +430,14 @@ void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks
         }
         if (st.hasTimeScale) e.setTimeScale(st.timeScale);
         for (int64_t i = 0; i < st.frames; ++i) frameWith(e, dt, st.in, hooks);
+        for (const FrameInput& f : st.frameInputs) {
+            // The host's hook first: a window replaying sets its own screen size and reads its
+            // events there, and the recorded input then wins over both.
+            if (hooks.beforeFrame) hooks.beforeFrame(e);
+            for (auto& [k, v] : st.in.axes) e.input().axisOverride[k] = v;
+            ApplyFrameInput(e, f);
+            e.Frame(f.dt);
+        }
         if (!st.until.empty()) {
             bool found = false;
             int64_t n = 0;
@@ -452,6 +471,10 @@ ScenarioSettings ReadScenarioSettings(const Json& script) {
     if (script.contains("frameTime"))
         st.frameTime = static_cast<float>(ReadNumber(script["frameTime"], "\"frameTime\"", kMinFrameTime, kMaxFrameTime));
     if (script.contains("save")) st.save = ReadString(script["save"], "\"save\"");
+    if (script.contains("randomState")) {
+        st.randomState = ReadSeed(script["randomState"], "\"randomState\"");
+        st.randomStateGiven = true;
+    }
     if (script.contains("scene")) {
         const Json& sc = script["scene"];
         if (sc.is_string()) st.scene = sc.get<std::string>();
@@ -497,6 +520,7 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir, con
         if (!st.save.empty()) e.prefs().open(st.save, &e.log());
         if (script.contains("prefs")) ApplyScenarioPrefs(e, script["prefs"]);
         if (st.sdkGiven) e.sdk().readyAfterFrames = st.sdkReadyAfterFrames;
+        if (st.randomStateGiven) e.random().setState(st.randomState);
         if (hooks.beforeLoad) hooks.beforeLoad(e);
         e.loadBuildList();
         try {

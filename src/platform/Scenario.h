@@ -39,6 +39,8 @@ struct ScenarioSettings {
     int sceneIndex = 0;
     bool sdkGiven = false;
     int sdkReadyAfterFrames = 1;
+    bool randomStateGiven = false;
+    uint64_t randomState = 0;  // the random generator's whole state at the load (a replay's)
 };
 ScenarioSettings ReadScenarioSettings(const Json& script);
 

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "platform/Engine.h"
+#include "platform/Replay.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Joystick.h"
 #include "platform/render/Camera.h"
@@ -115,6 +117,7 @@ void GameWindow::pointerDownAt(float x, float y) {
     if (overlay_.press(x, y, settings_, changed)) {
         captured_ = true;
         feedback_.click(*mixer_);
+        if (std::exchange(overlay_.replayAsked, false) && onSaveReplay) onSaveReplay();
         if (changed) {
             applySettings();
             settings_.save();
@@ -211,6 +214,10 @@ void GameWindow::handle(const SDL_Event& e) {
                 setPaused(!paused_);
                 break;
             }
+            if (k == SDLK_F9) {
+                if (onSaveReplay) onSaveReplay();
+                break;
+            }
             if (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
                 window_.toggleFullscreen();
                 break;
@@ -288,8 +295,15 @@ void GameWindow::afterEngineFrame() {
 void GameWindow::frame(float dt) {
     if (paused_) return;
     beforeEngineFrame();
+    if (recorder_) recorder_->Capture(engine_, dt);
     engine_.Frame(dt);
+    if (recorder_) recorder_->AfterFrame(engine_);
     afterEngineFrame();
+}
+
+void GameWindow::showNotice(const std::string& text, double seconds) {
+    notice_ = text;
+    noticeUntil_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 void GameWindow::render() {
@@ -313,6 +327,11 @@ void GameWindow::render() {
     if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
     overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.minTouch);
     overlay_.drawSettings(ui_, regular_, bold_, settings_);
+    if (!notice_.empty() && Clock::now() < noticeUntil_) {
+        const float pw = l.play.width, unit = l.play.height / 960.0f;
+        ui_.quad({0, 0, pw, 44 * unit}, Color{0, 0, 0, 0.6f});
+        ui_.text(notice_, {0, 8 * unit, pw, 30 * unit}, 18 * unit, Color::white(), TextAlignment::Center, regular_, false);
+    }
     if (paused_) {
         ui_.setArea(l.screen);
         overlay_.layout(w, h, l.minTouch);

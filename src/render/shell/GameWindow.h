@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,7 @@
 namespace bl {
 
 class Engine;
+class ReplayRecorder;
 
 struct GameWindowOptions {
     WindowConfig window;
@@ -55,6 +57,11 @@ public:
 
     // Handles every waiting event; false once the window was closed.
     bool pumpEvents();
+    // Keeps what each frame is given in `recorder` (none: not recorded); F9 calls `onSaveReplay`.
+    void setRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
+    std::function<void()> onSaveReplay;
+    // A line shown at the bottom of the window for `seconds` (the path a replay was saved to).
+    void showNotice(const std::string& text, double seconds = 4);
     // Runs one engine frame of dt seconds (not while paused).
     void frame(float dt);
     // For hosts that run the engine's frames themselves (the scenario steps): call around each
@@ -118,6 +125,9 @@ private:
     ControllerRumble rumble_;
     std::shared_ptr<FrameTimes> times_;
     double renderMs_ = 0, presentMs_ = 0;
+    ReplayRecorder* recorder_ = nullptr;
+    std::string notice_;
+    std::chrono::steady_clock::time_point noticeUntil_{};
     bool paused_ = false, quit_ = false;
     bool captured_ = false;       // the current press belongs to the window (settings, resume)
     bool pressPending_ = false;   // a press went in since the last frame

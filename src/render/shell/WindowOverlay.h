@@ -1,7 +1,7 @@
 #pragma once
 // What the window layer draws over the game on its own: the floating joystick where the finger
 // went down, the settings control (a gear in the top-right corner opening a small panel with
-// sound, music, haptics and colour-shape switches) and the paused overlay. Sizes follow the screen's height, so the
+// sound, music, haptics and colour-shape switches and a "Save replay" row) and the paused overlay. Sizes follow the screen's height, so the
 // overlay looks the same at every window size and pixel density.
 #include <memory>
 
@@ -32,7 +32,8 @@ public:
     void drawPaused(UiRenderer& ui, Font& font, Font& bold) const;
 
     bool panelOpen = false;
-    Rect gear, panel, soundRow, hapticsRow, musicRow, shapesRow;
+    bool replayAsked = false;  // the "Save replay" row was pressed; the window clears it
+    Rect gear, panel, soundRow, hapticsRow, musicRow, shapesRow, replayRow;
 
 private:
     float unit_ = 1;
