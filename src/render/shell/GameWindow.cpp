@@ -117,7 +117,7 @@ void GameWindow::pointerDownAt(float x, float y) {
     if (overlay_.press(x, y, settings_, changed)) {
         captured_ = true;
         feedback_.click(*mixer_);
-        if (std::exchange(overlay_.replayAsked, false) && onSaveReplay) onSaveReplay();
+        if (std::exchange(overlay_.replayAsked, false) && onSaveReplay_) onSaveReplay_();
         if (changed) {
             applySettings();
             settings_.save();
@@ -215,7 +215,7 @@ void GameWindow::handle(const SDL_Event& e) {
                 break;
             }
             if (k == SDLK_F9) {
-                if (onSaveReplay) onSaveReplay();
+                if (onSaveReplay_) onSaveReplay_();
                 break;
             }
             if (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {

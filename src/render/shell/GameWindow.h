@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "render/audio/AudioMixer.h"
 #include "render/draw/Font.h"
@@ -57,9 +58,13 @@ public:
 
     // Handles every waiting event; false once the window was closed.
     bool pumpEvents();
-    // Keeps what each frame is given in `recorder` (none: not recorded); F9 calls `onSaveReplay`.
+    // Keeps what each frame is given in `recorder` (none: not recorded).
     void setRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
-    std::function<void()> onSaveReplay;
+    // F9 and the gear panel's "Save replay" row (shown from now on) call `save`.
+    void offerReplays(std::function<void()> save) {
+        onSaveReplay_ = std::move(save);
+        overlay_.replayOffered = static_cast<bool>(onSaveReplay_);
+    }
     // A line shown at the bottom of the window for `seconds` (the path a replay was saved to).
     void showNotice(const std::string& text, double seconds = 4);
     // Runs one engine frame of dt seconds (not while paused).
@@ -126,6 +131,7 @@ private:
     std::shared_ptr<FrameTimes> times_;
     double renderMs_ = 0, presentMs_ = 0;
     ReplayRecorder* recorder_ = nullptr;
+    std::function<void()> onSaveReplay_;
     std::string notice_;
     std::chrono::steady_clock::time_point noticeUntil_{};
     bool paused_ = false, quit_ = false;

@@ -156,7 +156,7 @@ int WindowApp::Run(const WindowAppOptions& o) {
     }
     if (recording) {
         w.setRecorder(&recorder);
-        w.onSaveReplay = [&w, &e] {
+        w.offerReplays([&w, &e] {
             if (w.inspector().edits > 0) recorder.MarkEdited();
             const std::string path = NewReplayPath();
             const std::string why = WriteReplayFiles(path, recorder.Script(), DumpForReplay(e));
@@ -164,7 +164,7 @@ int WindowApp::Run(const WindowAppOptions& o) {
             if (why.empty() && recorder.full()) said += " (recording stopped at its cap)";
             std::fprintf(stderr, "%s\n", said.c_str());
             w.showNotice(said);
-        };
+        });
     }
     if (o.inspector) w.inspector().visible = true;
     if (!o.select.empty()) w.inspector().select(e.Find(o.select, true));

@@ -37,9 +37,10 @@ void WindowOverlay::layout(int w, int h, float minTouch) {
     gear = {static_cast<float>(w) - s, static_cast<float>(h) - s, s, s};  // the area's corner
     // Wide enough for the longest label ("Colour-blind shapes") on one line beside its pill.
     const float pw = std::max(340 * unit_, 4 * touch), rh = std::max(46 * unit_, touch);
-    panel = {static_cast<float>(w) - m - pw, gear.y - m - rh * 5 - 6 * m, pw, rh * 5 + 6 * m};
-    // From the top: sound, music, haptics, shapes, then "Save replay".
-    replayRow = {panel.x + m, panel.y + m, pw - 2 * m, rh};
+    const float rows = replayOffered ? 5.0f : 4.0f;
+    panel = {static_cast<float>(w) - m - pw, gear.y - m - rh * rows - (rows + 1) * m, pw, rh * rows + (rows + 1) * m};
+    // From the top: sound, music, haptics, shapes, then "Save replay" where replays are saved.
+    replayRow = replayOffered ? Rect{panel.x + m, panel.y + m, pw - 2 * m, rh} : Rect{panel.x + m, panel.y, pw - 2 * m, 0};
     shapesRow = {panel.x + m, replayRow.yMax() + m, pw - 2 * m, rh};
     hapticsRow = {panel.x + m, shapesRow.yMax() + m, pw - 2 * m, rh};
     musicRow = {panel.x + m, hapticsRow.yMax() + m, pw - 2 * m, rh};
@@ -53,7 +54,7 @@ bool WindowOverlay::press(float x, float y, Settings& st, bool& changed) {
         return true;
     }
     if (!panelOpen) return false;
-    if (replayRow.Contains(x, y)) {  // saved by the window before the next frame
+    if (replayOffered && replayRow.Contains(x, y)) {  // saved by the window before the next frame
         replayAsked = true;
         panelOpen = false;
         return true;
@@ -98,8 +99,9 @@ void WindowOverlay::drawSettings(UiRenderer& ui, Font& font, Font& bold, const S
     row(hapticsRow, "Haptics", st.haptics);
     row(musicRow, "Music", st.music);
     row(shapesRow, "Colour-blind shapes", st.shapes);
-    ui.text("Save replay", {replayRow.x + 8 * unit_, replayRow.y, replayRow.width, replayRow.height}, 22 * unit_, Color::white(),
-            TextAlignment::Left, font, false);
+    if (replayOffered)
+        ui.text("Save replay", {replayRow.x + 8 * unit_, replayRow.y, replayRow.width, replayRow.height}, 22 * unit_, Color::white(),
+                TextAlignment::Left, font, false);
 }
 
 void WindowOverlay::drawPaused(UiRenderer& ui, Font& font, Font& bold) const {

@@ -32,7 +32,8 @@ public:
     void drawPaused(UiRenderer& ui, Font& font, Font& bold) const;
 
     bool panelOpen = false;
-    bool replayAsked = false;  // the "Save replay" row was pressed; the window clears it
+    bool replayOffered = false;  // the panel has a "Save replay" row (a window that records)
+    bool replayAsked = false;    // that row was pressed; the window clears it
     Rect gear, panel, soundRow, hapticsRow, musicRow, shapesRow, replayRow;
 
 private:
