@@ -46,13 +46,17 @@ fetch() {  # name path sha -> unpacked source folder $cache/src/name
   touch "$cache/src/$name/.unpacked-$sha"
 }
 
-built() { [ -e "$prefix/.built-$1" ]; }
-done_() { touch "$prefix/.built-$1"; }
+# Compiled without fused multiply-adds, as the game is, so the physics and navigation round as
+# on the desktop. The stamps name the flags: a cache built with other flags is built again.
+fpflags="-ffp-contract=off"
+built() { [ -e "$prefix/.built-$1-fp-contract-off" ]; }
+done_() { touch "$prefix/.built-$1-fp-contract-off"; }
 
 cmake_build() {  # name [cmake options...]
   local name=$1; shift
   emcmake cmake -S "$cache/src/$name" -B "$cache/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" "$@" >"$cache/build-$name.log" 2>&1 ||
+    -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_C_FLAGS="$fpflags" -DCMAKE_CXX_FLAGS="$fpflags" "$@" >"$cache/build-$name.log" 2>&1 ||
     { tail -30 "$cache/build-$name.log" >&2; exit 1; }
   cmake --build "$cache/build/$name" -j "$jobs" >>"$cache/build-$name.log" 2>&1 &&
     cmake --install "$cache/build/$name" >>"$cache/build-$name.log" 2>&1 ||
@@ -90,7 +94,7 @@ if ! built stb; then
   mkdir -p "$b" "$prefix/include/stb"
   cp "$s"/stb_*.h "$prefix/include/stb/"
   printf '#define STB_IMAGE_IMPLEMENTATION\n#include "stb_image.h"\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include "stb_image_write.h"\n#define STB_RECT_PACK_IMPLEMENTATION\n#include "stb_rect_pack.h"\n#define STB_TRUETYPE_IMPLEMENTATION\n#include "stb_truetype.h"\n' >"$b/stb.c"
-  emcc -O2 -I"$s" -c "$b/stb.c" -o "$b/stb.o"
+  emcc -O2 $fpflags -I"$s" -c "$b/stb.c" -o "$b/stb.o"
   emar rcs "$prefix/lib/libstb.a" "$b/stb.o"
   printf 'prefix=%s\nName: stb\nDescription: stb\nVersion: 0.0\nLibs: -L${prefix}/lib -lstb\nCflags: -I${prefix}/include/stb\n' "$prefix" \
     >"$prefix/lib/pkgconfig/stb.pc"
@@ -108,7 +112,7 @@ if ! built imgui; then
   objs=()
   for f in imgui imgui_draw imgui_tables imgui_widgets imgui_demo backends/imgui_impl_sdl backends/imgui_impl_opengl3; do
     o="$b/$(basename "$f").o"
-    em++ -O2 -std=c++17 -sUSE_SDL=0 -I"$s" -I"$prefix/include/SDL2" -I"$prefix/include/stb" -c "$s/$f.cpp" -o "$o"
+    em++ -O2 $fpflags -std=c++17 -sUSE_SDL=0 -I"$s" -I"$prefix/include/SDL2" -I"$prefix/include/stb" -c "$s/$f.cpp" -o "$o"
     objs+=("$o")
   done
   emar rcs "$prefix/lib/libimgui.a" "${objs[@]}"

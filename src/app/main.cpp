@@ -13,7 +13,10 @@
 
 #include "autopilot/Autopilot.h"
 #include "platform/Engine.h"
+#include "platform/FileRead.h"
+#include "platform/InputRecorder.h"
 #include "platform/JsonRead.h"
+#include "platform/Replay.h"
 #include "platform/Scenario.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
@@ -39,6 +42,7 @@ struct Options {
     std::string script;
     std::string screenshot;
     std::string select;
+    std::string record;
     uint64_t seed = 1;
     int frames = 120;
     bool framesGiven = false;
@@ -54,6 +58,7 @@ void usage() {
     std::puts(
         "usage: busload [--headless] [--scene NAME] [--seed N] [--frames N] [--save PATH]\n"
         "               [--scenario SCRIPT.json [--out DUMP.json]] [--script SCRIPT.json] [--autoplay [--reckless]]\n"
+        "               [--record REPLAY.json]\n"
         "               [--screenshot FILE.png [--frames N]] [--size WxH] [--fullscreen]\n"
         "               [--inspector] [--select OBJECT]\n"
         "In the window: F1 inspector, Esc pause, F11 fullscreen, the gear (top right) for sound and haptics.");
@@ -76,6 +81,11 @@ void checkCombinations(const Options& o, const std::string& outGiven) {
     if (!outGiven.empty() && o.scenario.empty() && o.script.empty())
         refuse("--out " + outGiven + ": the dump is written only by a scenario (give --scenario SCRIPT.json)");
     if (o.reckless && !o.autoplay) refuse("--reckless: only the autopilot drives recklessly (give --autoplay)");
+    if (!o.record.empty() && (!o.scenario.empty() || !o.script.empty()))
+        refuse("--record " + o.record + ": a script is a replay already; play is recorded (in the window, or --autoplay)");
+    if (!o.record.empty() && !o.screenshot.empty()) refuse("--record " + o.record + ": a screenshot run is not recorded");
+    if (!o.record.empty() && o.headless && !o.autoplay)
+        refuse("--record " + o.record + ": headless, only the autoplay is recorded (give --autoplay)");
     if (o.headless) {
         if (!o.select.empty()) refuse("--select " + o.select + ": the inspector needs the window, not --headless");
         if (o.inspector) refuse("--inspector: the inspector needs the window, not --headless");
@@ -85,7 +95,8 @@ void checkCombinations(const Options& o, const std::string& outGiven) {
 
 bool parse(int argc, char** argv, Options& o) {
     static const char* const kTakesValue[] = {"--scene", "--scenario", "--out",        "--save",   "--seed",
-                                              "--frames", "--script",  "--screenshot", "--select", "--size"};
+                                              "--frames", "--script",  "--screenshot", "--select", "--size",
+                                              "--record"};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool takesValue = false;
@@ -106,6 +117,7 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--script" && next(v)) o.script = v;
         else if (a == "--screenshot" && next(v)) o.screenshot = v;
         else if (a == "--select" && next(v)) o.select = v;
+        else if (a == "--record" && next(v)) o.record = v;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--reckless") o.reckless = true;
         else if (a == "--inspector") o.inspector = true;
@@ -155,7 +167,13 @@ int runScenario(const Options& o) {
     try {
         script = bl::ReadJsonFile(o.scenario);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        // A replay cut short says which step it breaks in.
+        std::string where;
+        try {
+            where = bl::WhereScriptTextBreaks(bl::ReadUtf8FileOrThrow(o.scenario));
+        } catch (const std::exception&) {
+        }
+        std::fprintf(stderr, "%s%s\n", e.what(), where.empty() ? "" : ("; the script breaks " + where).c_str());
         return 2;
     }
     // A scene file named next to the script is found there.
@@ -192,7 +210,39 @@ int runAutoplay(const Options& o) {
     script["steps"] = bl::Json::array({{{"until", "GameManager.LevelPassed"}, {"maxFrames", 60 * 60 * 15}},
                                         {{"frames", 150}}});
     bl::Autopilot pilot(PilotSettings(o));
-    bl::ScenarioResult r = bl::RunScenario(script, "", pilot.hooks());
+    bl::ScenarioHooks hooks = pilot.hooks();
+    // With --record: what the autopilot gave the game every frame, and the store as the scene
+    // load found it, become a script that replays the same frames without the autopilot.
+    bl::InputRecorder rec;
+    bl::Json storeAtLoad;
+    if (!o.record.empty()) {
+        hooks.beforeLoad = [&storeAtLoad](bl::Engine& e) {
+            storeAtLoad = {{"ints", e.prefs().ints()}, {"floats", e.prefs().floats()}};
+        };
+        hooks.beforeFrame = [&pilot, &rec](bl::Engine& e) {
+            rec.BeforeStep(e);
+            pilot.Step(e);
+            rec.AfterStep(e);
+        };
+    }
+    bl::ScenarioResult r = bl::RunScenario(script, "", hooks);
+    if (!o.record.empty()) {
+        bl::Json replay = {{"$comment", "recorded by busload --autoplay --record"},
+                           {"scene", script["scene"]},
+                           {"seed", o.seed},
+                           {"frameTime", script["frameTime"]},
+                           {"prefs", storeAtLoad},
+                           {"steps", rec.Steps()}};
+        // The state of this moment as the runner dumps the replay's run: its notes are the
+        // replay's, which follows only recorded inputs and so notes nothing.
+        bl::Json dump = r.dump;
+        dump["notes"] = bl::Json::array();
+        dump.erase("failure");
+        if (const std::string err = bl::WriteReplayFiles(o.record, replay, dump); !err.empty()) {
+            std::fprintf(stderr, "--record %s\n", err.c_str());
+            return 2;
+        }
+    }
     if (!r.ok) {
         std::fprintf(stderr, "autoplay failed: %s\n", r.error.c_str());
         return 1;
@@ -288,6 +338,7 @@ int main(int argc, char** argv) {
         w.save = o.save;
         w.select = o.select;
         w.dump = o.out;
+        w.record = o.record;
         w.seed = o.seed;
         w.frames = o.framesGiven ? o.frames : -1;
         w.width = o.width;
@@ -309,5 +360,9 @@ int main(int argc, char** argv) {
     }
     // Without a display the game plays itself: --autoplay, or no scene or frame count asked for.
     if (o.autoplay || (o.scene.empty() && !o.framesGiven)) return runAutoplay(o);
+    if (!o.record.empty()) {
+        std::fprintf(stderr, "--record %s: headless, only the autoplay is recorded (give --autoplay)\n", o.record.c_str());
+        return 2;
+    }
     return runHeadless(o);
 }

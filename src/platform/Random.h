@@ -12,6 +12,10 @@ class Random {
 public:
     explicit Random(uint64_t seed = 1) { setSeed(seed); }
     void setSeed(uint64_t seed);
+    // The generator's whole state (the stream is fixed): a generator set to a state it had
+    // continues exactly as it did from there.
+    uint64_t state() const { return state_; }
+    void setState(uint64_t state) { state_ = state; }
 
     uint32_t next();                  // 32 random bits
     int Range(int min, int max);      // [min, max), upper bound excluded; min when max <= min

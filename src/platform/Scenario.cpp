@@ -1,4 +1,5 @@
 #include "platform/Scenario.h"
+#include "platform/input/Joystick.h"
 
 #include <cstdint>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "platform/Input.h"
 #include "platform/JsonRead.h"
 #include "platform/Pressable.h"
+#include "platform/Replay.h"
 #include "platform/StateDump.h"
 
 namespace bl {
@@ -62,9 +64,11 @@ struct PrefValues {
 
 // The keys a script, a step and their parts take. A key not listed is refused (a typo would
 // otherwise test nothing); the format only ever gains keys.
-const std::vector<std::string> kScriptKeys = {"scene", "seed", "frameTime", "save", "prefs", "sdk", "quiet", "steps", "$comment"};
-const std::vector<std::string> kStepKeys = {"prefs", "set", "object", "value", "key", "press", "call", "arg", "timeScale",
-                                            "frames", "axes", "pointer", "until", "maxFrames", "dump", "$comment"};
+const std::vector<std::string> kScriptKeys = {"scene", "seed", "frameTime", "save", "prefs", "sdk", "quiet", "steps",
+                                              "randomState", "joystickRadius", "$comment"};
+const std::vector<std::string> kStepKeys = {"prefs", "set", "object", "value", "key", "press", "call", "on", "arg", "timeScale",
+                                            "frames", "axes", "pointer", "until", "maxFrames", "dump", "frameInputs",
+                                            "$comment"};
 const std::vector<std::string> kPrefsSections = {"ints", "floats"};
 const std::vector<std::string> kPointerKeys = {"held", "x", "y"};
 const std::vector<std::string> kSdkKeys = {"ready", "afterFrames"};
@@ -101,6 +105,7 @@ struct Step {
     bool hasPrefs = false;
     PrefValues prefs;
     std::string key, press, call, until;
+    std::string callOn;  // the object whose component is called; empty: the first active one
     bool hasArg = false;
     Json arg;
     bool hasTimeScale = false;
@@ -111,6 +116,7 @@ struct Step {
     Json setValue;
     bool hasDump = false;
     std::string dumpLabel;
+    std::vector<FrameInput> frameInputs;  // one frame each, its input set exactly
 };
 
 // Reads a value of a field kind that needs no scene (numbers, vectors, rotations, colours,
@@ -205,6 +211,11 @@ std::vector<Step> ParseSteps(const Json& steps) {
         }
         if (s.contains("press")) st.press = ReadString(s["press"], at("press"));
         if (s.contains("call")) st.call = ReadString(s["call"], at("call"));
+        if (s.contains("on")) {
+            if (!s.contains("call")) throw std::runtime_error(where + ": \"on\" names the object of a \"call\"");
+            st.callOn = ReadString(s["on"], at("on"));
+            if (st.callOn.empty()) throw std::runtime_error(at("on") + " must name an object");
+        }
         if (s.contains("arg")) {
             const Json& a = s["arg"];
             if (!(a.is_boolean() || a.is_number() || a.is_string() || a.is_null()))
@@ -242,6 +253,13 @@ std::vector<Step> ParseSteps(const Json& steps) {
         } else if (s.contains("value") || s.contains("object")) {
             throw std::runtime_error(where + ": \"value\" and \"object\" belong to a \"set\"");
         }
+        if (s.contains("frameInputs")) {
+            const Json& list = s["frameInputs"];
+            if (!list.is_array()) throw std::runtime_error(at("frameInputs") + " must be an array");
+            st.frameInputs.reserve(list.size());
+            for (size_t i = 0; i < list.size(); ++i)
+                st.frameInputs.push_back(ReadFrameInput(list[i], at("frameInputs") + "[" + std::to_string(i) + "]"));
+        }
         if (s.contains("dump")) {
             st.hasDump = true;
             st.dumpLabel = ReadString(s["dump"], at("dump"));
@@ -260,6 +278,23 @@ std::string WhyNoCall(const std::string& typeDotOp) {
     if (!t) return "there is no component type \"" + type + "\"";
     if (!t->findOp(op)) return type + " has no operation \"" + op + "\"";
     return "no active component " + type + " in the scene";
+}
+
+// A "call" on a named object: that object's component of the type, if active. Returns what
+// went wrong ("" when called).
+std::string CallOn(Engine& e, const Step& st, const Arg& arg) {
+    const auto dot = st.call.find('.');
+    if (dot == std::string::npos) return "expected \"Type.Operation\"";
+    const std::string type = st.call.substr(0, dot), op = st.call.substr(dot + 1);
+    const TypeInfo* t = Registry::get().find(type);
+    if (!t) return "there is no component type \"" + type + "\"";
+    if (!t->findOp(op)) return type + " has no operation \"" + op + "\"";
+    GameObject* o = e.Find(st.callOn, true);
+    if (!o) return "no object named \"" + st.callOn + "\"";
+    Component* c = o->GetComponent(*t);
+    if (!c) return "\"" + st.callOn + "\" has no " + type;
+    if (!c->isActiveAndEnabled()) return "the " + type + " of \"" + st.callOn + "\" is not active";
+    return c->CallOp(op, arg) ? "" : type + " has no operation \"" + op + "\"";
 }
 
 // A "set" step: a component field on a named object, a class-wide field, or the object's
@@ -317,6 +352,64 @@ std::string ApplySet(Engine& e, const Step& st) {
 
 }  // namespace
 
+namespace {
+// Follows a script text as it parses, counting the steps begun, until the text breaks.
+class StepCounter : public nlohmann::json_sax<Json> {
+public:
+    int64_t stepsBegun = 0;
+    bool inSteps = false;
+    bool brokeInSteps = false;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return open(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override {
+        if (depth_ == 1) topKey_ = k;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        brokeInSteps = inSteps;
+        return false;
+    }
+
+private:
+    int depth_ = 0;
+    std::string topKey_;
+    bool value() {
+        if (inSteps && depth_ == 2) ++stepsBegun;  // a step that is no object still counts
+        return true;
+    }
+    bool open() {
+        if (inSteps && depth_ == 2) ++stepsBegun;
+        ++depth_;
+        if (depth_ == 2 && topKey_ == "steps") inSteps = true;
+        return true;
+    }
+    bool close() {
+        if (depth_ == 2 && inSteps) inSteps = false;
+        --depth_;
+        return true;
+    }
+};
+}  // namespace
+
+std::string WhereScriptTextBreaks(const std::string& text) {
+    StepCounter c;
+    if (Json::sax_parse(text, &c) || !c.brokeInSteps) return "";
+    if (c.stepsBegun == 0) return "in \"steps\" (no step is whole)";
+    const int64_t at = c.stepsBegun - 1;
+    return "in step " + std::to_string(at) +
+           (at == 0 ? std::string(" (no step is whole)") : " (steps 0 to " + std::to_string(at - 1) + " are whole)");
+}
+
 void ApplyScenarioPrefs(Engine& e, const Json& p) { Apply(e, ParsePrefs(p, "")); }
 
 void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks, Json& notes, Json* dumps) {
@@ -330,10 +423,22 @@ void RunSteps(Engine& e, const Json& steps, float dt, const ScenarioHooks& hooks
         if (!st.key.empty()) e.input().keyPress(st.key);
         if (!st.press.empty() && !PressByName(e, st.press))
             notes.push_back(where + ": no active control named \"" + st.press + "\" took the press");
-        if (!st.call.empty() && !e.CallOperation(st.call, st.hasArg ? ArgFromJson(st.arg) : Arg{}))
+        if (!st.call.empty() && !st.callOn.empty()) {
+            const std::string why = CallOn(e, st, st.hasArg ? ArgFromJson(st.arg) : Arg{});
+            if (!why.empty()) notes.push_back(where + ": nothing called for \"" + st.call + "\" on \"" + st.callOn + "\": " + why);
+        } else if (!st.call.empty() && !e.CallOperation(st.call, st.hasArg ? ArgFromJson(st.arg) : Arg{})) {
             notes.push_back(where + ": nothing called for \"" + st.call + "\": " + WhyNoCall(st.call));
+        }
         if (st.hasTimeScale) e.setTimeScale(st.timeScale);
         for (int64_t i = 0; i < st.frames; ++i) frameWith(e, dt, st.in, hooks);
+        for (const FrameInput& f : st.frameInputs) {
+            // The host's hook first: a window replaying sets its own screen size and reads its
+            // events there, and the recorded input then wins over both.
+            if (hooks.beforeFrame) hooks.beforeFrame(e);
+            for (auto& [k, v] : st.in.axes) e.input().axisOverride[k] = v;
+            ApplyFrameInput(e, f);
+            e.Frame(f.dt);
+        }
         if (!st.until.empty()) {
             bool found = false;
             int64_t n = 0;
@@ -367,6 +472,12 @@ ScenarioSettings ReadScenarioSettings(const Json& script) {
     if (script.contains("frameTime"))
         st.frameTime = static_cast<float>(ReadNumber(script["frameTime"], "\"frameTime\"", kMinFrameTime, kMaxFrameTime));
     if (script.contains("save")) st.save = ReadString(script["save"], "\"save\"");
+    if (script.contains("randomState")) {
+        st.randomState = ReadSeed(script["randomState"], "\"randomState\"");
+        st.randomStateGiven = true;
+    }
+    if (script.contains("joystickRadius"))
+        st.joystickRadius = static_cast<float>(ReadNumber(script["joystickRadius"], "\"joystickRadius\"", 1, 1e6));
     if (script.contains("scene")) {
         const Json& sc = script["scene"];
         if (sc.is_string()) st.scene = sc.get<std::string>();
@@ -412,6 +523,10 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir, con
         if (!st.save.empty()) e.prefs().open(st.save, &e.log());
         if (script.contains("prefs")) ApplyScenarioPrefs(e, script["prefs"]);
         if (st.sdkGiven) e.sdk().readyAfterFrames = st.sdkReadyAfterFrames;
+        if (st.randomStateGiven) e.random().setState(st.randomState);
+        if (st.joystickRadius > 0)
+            if (Joystick* j = e.system<Joystick>()) j->radius = st.joystickRadius;
+        if (hooks.beforeLoad) hooks.beforeLoad(e);
         e.loadBuildList();
         try {
             if (st.scene.empty()) {
@@ -422,11 +537,12 @@ ScenarioResult RunScenario(const Json& script, const std::string& assetsDir, con
             } else {
                 e.LoadSceneNow(st.scene);
             }
-        } catch (...) {
+        } catch (const std::exception& ex) {
             // The scene the script names cannot be loaded (no such scene, a file that is not a
             // scene, a field out of range): the script cannot run, as if it were malformed.
             r.badScript = true;
-            throw;
+            if (st.scene.empty()) throw;
+            throw std::runtime_error("\"scene\" " + st.scene + ": " + ex.what());
         }
         if (hooks.afterLoad) hooks.afterLoad(e);
         const TypeInfo* boot = Registry::get().find("Boot");

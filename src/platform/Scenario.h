@@ -15,6 +15,8 @@ class Engine;
 struct ScenarioHooks {
     // Called before every frame the runner runs (an autopilot steers here).
     std::function<void(Engine&)> beforeFrame;
+    // Called once before the scene is loaded, with the store as the script left it.
+    std::function<void(Engine&)> beforeLoad;
     // Called once after the scene is loaded and before the first frame.
     std::function<void(Engine&)> afterLoad;
 };
@@ -40,6 +42,9 @@ struct ScenarioSettings {
     int sceneIndex = 0;
     bool sdkGiven = false;
     int sdkReadyAfterFrames = 1;
+    bool randomStateGiven = false;
+    float joystickRadius = 0;  // the joystick's full-deflection radius in pixels (0: the engine's own)
+    uint64_t randomState = 0;  // the random generator's whole state at the load (a replay's)
 };
 ScenarioSettings ReadScenarioSettings(const Json& script);
 
@@ -47,6 +52,10 @@ ScenarioSettings ReadScenarioSettings(const Json& script);
 constexpr int64_t kMaxStepFrames = 100000000;
 constexpr double kMaxTimeScale = 100;
 constexpr double kMinFrameTime = 0.0001, kMaxFrameTime = 1;
+
+// For a script text that is not valid JSON (a replay cut short, say): which step it breaks in,
+// as "in step 12 (steps 0 to 11 are whole)"; "" when it breaks outside the steps.
+std::string WhereScriptTextBreaks(const std::string& text);
 
 // Runs a whole script. `assetsDir` empty: the built-in assets folder.
 ScenarioResult RunScenario(const Json& script, const std::string& assetsDir = "", const ScenarioHooks& hooks = {});

@@ -1,6 +1,7 @@
 #include "platform/StateDump.h"
 
 #include "platform/Engine.h"
+#include "platform/nav/NavAgent.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderer.h"
 
@@ -41,6 +42,19 @@ Json MaterialState(const Renderer& r) {
     for (const auto& [k, v] : m->properties()) props[k] = WriteColor(v);
     return Json{{"name", m->resourceName}, {"own", r.hasOwnMaterial()}, {"properties", props}};
 }
+
+// A navigation agent's plan and motion: where its path ends, how fast it moves now, and the
+// path's state (none, reaching the target, or ending short of it).
+Json AgentState(const NavAgent& a) {
+    const bool path = a.hasPath();
+    return Json{{"destination", path ? WriteVec3(a.destination()) : Json()},
+                {"hasPath", path},
+                {"isPathPartial", a.isPathPartial()},
+                {"isOnNavMesh", a.isOnNavMesh()},
+                {"remainingDistance", a.remainingDistance()},
+                {"velocity", WriteVec3(a.velocity())},
+                {"speed", a.velocity().magnitude()}};
+}
 }  // namespace
 
 Json DumpState(Engine& e, const DumpOptions& opt) {
@@ -74,6 +88,7 @@ Json DumpState(Engine& e, const DumpOptions& opt) {
                 for (const FieldDesc& f : c->type().fields) fields[f.name] = f.write(*c, ctx);
                 jc["fields"] = fields;
                 if (const auto* r = dynamic_cast<const Renderer*>(c.get())) jc["material"] = MaterialState(*r);
+                if (const auto* a = dynamic_cast<const NavAgent*>(c.get())) jc["agent"] = AgentState(*a);
                 comps.push_back(jc);
             }
             jo["components"] = comps;

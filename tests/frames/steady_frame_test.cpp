@@ -14,6 +14,7 @@
 #include "platform/PrefsStore.h"
 #include "platform/PrefsWriter.h"
 #include "platform/Random.h"
+#include "platform/Replay.h"
 #include "platform_services/TempDir.h"
 
 namespace bl::test {
@@ -109,6 +110,40 @@ TEST(SteadyFrames, AllocateNothingWithTheAutopilotDrivingAndASaveFile) {
         EXPECT_EQ(t.ours, 0u) << "over " << t.steady << " steady frames (first in frames" << frames << "):" << List(t.oursBy);
         EXPECT_EQ(t.physics, 0u) << "in the physics world over " << t.steady << " steady frames:" << List(t.physicsBy);
     }
+}
+
+// The window records every frame it plays (for a replay): keeping a frame's input allocates
+// nothing, except on a frame after a control was pressed between frames (kept by its name).
+TEST(SteadyFrames, RecordingAFrameAllocatesNothing) {
+    ClockSeedPin clock(1);
+    EngineConfig cfg;
+    cfg.quietErrors = true;
+    Engine eng(cfg);
+    eng.loadBuildList();
+    ReplayRecorder rec;
+    rec.Begin(eng, "World1", 1);
+    eng.LoadSceneNow("World1");
+    Autopilot pilot;
+    int counted = 0;
+    uint64_t allocations = 0;
+    for (int i = 0; i < 900; ++i) {
+        const size_t presses = eng.events().count("press");
+        pilot.Step(eng);
+        const bool pressed = eng.events().count("press") != presses;
+        AllocCounter::arm();
+        rec.Capture(eng, 1.0f / 60.0f);
+        const uint64_t n = AllocCounter::disarm();
+        eng.Frame(1.0f / 60.0f);
+        AllocCounter::arm();
+        rec.AfterFrame(eng);
+        const uint64_t after = AllocCounter::disarm();
+        if (pressed) continue;
+        ++counted;
+        allocations += n + after;
+    }
+    EXPECT_GT(counted, 800);
+    EXPECT_EQ(rec.frames(), 900u);
+    EXPECT_EQ(allocations, 0u) << "over " << counted << " recorded frames";
 }
 
 // A frame that saves while the writer is still writing the last save fills the other buffer:

@@ -14,10 +14,10 @@
 #include "level/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/InputRecorder.h"
 #include "platform/PrefsStore.h"
 #include "platform/Scenario.h"
 #include "playkit/ClashCounter.h"
-#include "playkit/InputRecorder.h"
 #include "playkit/ProgressClock.h"
 
 namespace bl {

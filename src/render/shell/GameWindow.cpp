@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include "platform/Engine.h"
 #include "platform/TypeInfo.h"
+#include "platform/Replay.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/input/Joystick.h"
 #include "platform/render/Camera.h"
@@ -135,6 +137,7 @@ void GameWindow::pointerDownAt(float x, float y) {
     if (overlay_.press(x, y, settings_, changed)) {
         captured_ = true;
         feedback_.click(*mixer_);
+        if (std::exchange(overlay_.replayAsked, false) && onSaveReplay_) onSaveReplay_();
         if (changed) {
             applySettings();
             settings_.save();
@@ -231,6 +234,10 @@ void GameWindow::handle(const SDL_Event& e) {
                 setPaused(!paused_);
                 break;
             }
+            if (k == SDLK_F9) {
+                if (onSaveReplay_) onSaveReplay_();
+                break;
+            }
             if (k == SDLK_F11 || (k == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
                 window_.toggleFullscreen();
                 break;
@@ -306,8 +313,15 @@ void GameWindow::afterEngineFrame() {
 void GameWindow::frame(float dt) {
     if (paused_) return;
     beforeEngineFrame();
+    if (recorder_) recorder_->Capture(engine_, dt);
     engine_.Frame(dt);
+    if (recorder_) recorder_->AfterFrame(engine_);
     afterEngineFrame();
+}
+
+void GameWindow::showNotice(const std::string& text, double seconds) {
+    notice_ = text;
+    noticeUntil_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 void GameWindow::render() {
@@ -335,6 +349,13 @@ void GameWindow::render() {
         if (const Joystick* j = engine_.system<Joystick>(); j && !paused_) overlay_.drawJoystick(ui_, *j);
         overlay_.layout(static_cast<int>(l.play.width), static_cast<int>(l.play.height), l.point, l.minTouch);
         overlay_.drawSettings(ui_, regular_, bold_, settings_);
+        if (!notice_.empty() && Clock::now() < noticeUntil_) {
+            // A short notice along the bottom of the play area (where a saved replay went).
+            const float pw = l.play.width, px = 14 * l.point;
+            const Rect band{0, 0, pw, 2.4f * px};
+            ui_.quad(band, UiRenderer::PlateColor());
+            ui_.text(notice_, band, px, Color::white(), TextAlignment::Center, regular_, false, {UiRenderer::PlateColor()});
+        }
         if (paused_) {
             ui_.setArea(l.screen);
             overlay_.layout(w, h, l.point, l.minTouch);

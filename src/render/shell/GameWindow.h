@@ -15,8 +15,10 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "render/audio/AudioMixer.h"
 #include "render/draw/Font.h"
@@ -37,6 +39,7 @@
 namespace bl {
 
 class Engine;
+class ReplayRecorder;
 
 struct GameWindowOptions {
     WindowConfig window;
@@ -57,6 +60,15 @@ public:
 
     // Handles every waiting event; false once the window was closed.
     bool pumpEvents();
+    // Keeps what each frame is given in `recorder` (none: not recorded).
+    void setRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
+    // F9 and the gear panel's "Save replay" row (shown from now on) call `save`.
+    void offerReplays(std::function<void()> save) {
+        onSaveReplay_ = std::move(save);
+        overlay_.replayOffered = static_cast<bool>(onSaveReplay_);
+    }
+    // A line shown at the bottom of the window for `seconds` (the path a replay was saved to).
+    void showNotice(const std::string& text, double seconds = 4);
     // Runs one engine frame of dt seconds (not while paused).
     void frame(float dt);
     // For hosts that run the engine's frames themselves (the scenario steps): call around each
@@ -134,6 +146,10 @@ private:
     ControllerRumble rumble_;
     std::shared_ptr<FrameTimes> times_;
     double renderMs_ = 0, presentMs_ = 0;
+    ReplayRecorder* recorder_ = nullptr;
+    std::function<void()> onSaveReplay_;
+    std::string notice_;
+    std::chrono::steady_clock::time_point noticeUntil_{};
     bool paused_ = false, quit_ = false;
     bool captured_ = false;       // the current press belongs to the window (settings, resume)
     bool pressPending_ = false;   // a press went in since the last frame

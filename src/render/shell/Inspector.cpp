@@ -93,7 +93,10 @@ void Inspector::objectTree(Engine& engine, GameObject* o) {
     if (!matches(o, filter_)) return;
     ImGui::PushID(o);
     bool active = o->activeSelf();
-    if (ImGui::Checkbox("##active", &active)) o->SetActive(active);
+    if (ImGui::Checkbox("##active", &active)) {
+        o->SetActive(active);
+        edits++;
+    }
     ImGui::SameLine();
     ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
     if (o->children().empty()) flags |= ImGuiTreeNodeFlags_Leaf | ImGuiTreeNodeFlags_NoTreePushOnOpen;
@@ -127,6 +130,7 @@ void Inspector::fieldEditor(Engine& engine, Component& c, const FieldDesc& f, in
     ImGui::PushID(index);
     std::string label = f.isPublic ? f.name : f.name + " (private)";
     auto apply = [&](const Json& j) {
+        edits++;
         std::string err;
         if (ApplyField(engine, c, f, j, &err)) error_.clear();
         else error_ = f.name + ": " + err;
@@ -181,7 +185,10 @@ void Inspector::componentFields(Engine& engine, Component& c) {
     const TypeInfo& t = c.type();
     ImGui::PushID(&c);
     bool en = c.enabled();
-    if (ImGui::Checkbox("##enabled", &en)) c.setEnabled(en);
+    if (ImGui::Checkbox("##enabled", &en)) {
+        c.setEnabled(en);
+        edits++;
+    }
     ImGui::SameLine();
     if (ImGui::CollapsingHeader(t.name.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
         int i = 0;

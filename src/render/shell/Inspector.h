@@ -5,6 +5,7 @@
 // every component type, the preference store, and the last frame's time per phase.
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/FieldCodec.h"
@@ -38,6 +39,9 @@ public:
     static bool ApplyField(Engine& engine, Component& c, const FieldDesc& f, const Json& value, std::string* error);
 
     bool visible = false;
+    // Edits made to the game (fields, active and enabled flags) since the start: a replay
+    // recorded across one is marked edited.
+    uint64_t edits = 0;
     void select(GameObject* o) { selected_ = o; }
     GameObject* selected() const { return selected_.get(); }
 

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "platform/Engine.h"
 #include "platform/Random.h"
+#include "platform/Replay.h"
 #include "platform/Scenario.h"
 #include "platform/SceneLoader.h"
 #include "platform/StateDump.h"
@@ -35,6 +37,28 @@ std::string sceneOf(const Json& scene, const std::string& scriptPath, Engine& e)
     if (s.size() > 5 && s.compare(s.size() - 5, 5, ".json") == 0 && std::filesystem::exists(beside))
         return std::filesystem::absolute(beside).string();
     return s;
+}
+
+// The state dump a replay must reach, as the runner dumps the end of a script: the state now,
+// with the replay's notes (none: a replay gives only recorded inputs).
+Json DumpForReplay(Engine& e) {
+    Json d = DumpState(e);
+    d["notes"] = Json::array();
+    return d;
+}
+
+// A new replay's path in the data folder: replays/replay-YYYYMMDD-HHMMSS.json (a -2, -3 ...
+// suffix when that second has one already).
+std::string NewReplayPath() {
+    const std::filesystem::path dir = std::filesystem::path(PrefsStore::DefaultDataDir()) / "replays";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    char stamp[32] = "replay";
+    const std::time_t t = std::time(nullptr);
+    if (const std::tm* tm = std::localtime(&t)) std::strftime(stamp, sizeof stamp, "replay-%Y%m%d-%H%M%S", tm);
+    std::filesystem::path p = dir / (std::string(stamp) + ".json");
+    for (int n = 2; std::filesystem::exists(p, ec); ++n) p = dir / (std::string(stamp) + "-" + std::to_string(n) + ".json");
+    return p.string();
 }
 
 }  // namespace
@@ -75,10 +99,15 @@ int WindowApp::Run(const WindowAppOptions& o) {
 
     EngineConfig cfg;
     cfg.seed = script.is_object() && script.contains("seed") ? st.seed : o.seed;
-    // Scripted and captured runs repeat: generators seeded "from the clock" get the same sequence
-    // from the seed as the scenario runner gives them.
-    ClockSeedPin pin(cfg.seed, capture || script.is_object());
+    // Play is recorded from the scene load on, so it can be saved as a replay (F9); scripts
+    // (replays among them) and screenshots are not.
+    const bool recording = !capture && !script.is_object();
+    // Scripted, captured and recorded runs repeat: generators seeded "from the clock" get the
+    // same sequence from the seed as the scenario runner gives them.
+    ClockSeedPin pin(cfg.seed, capture || script.is_object() || recording);
     Engine e(cfg);
+    // Lives as long as the window: its buffer is sized once, at the load.
+    static ReplayRecorder recorder;
     float dt = 1.0f / 60.0f;
     try {
         // The store: --save, else the script's, else (playing, not capturing) the player's own.
@@ -90,11 +119,13 @@ int WindowApp::Run(const WindowAppOptions& o) {
             dt = st.frameTime;
             if (script.contains("prefs")) ApplyScenarioPrefs(e, script["prefs"]);
             if (st.sdkGiven) e.sdk().readyAfterFrames = st.sdkReadyAfterFrames;
+            if (st.randomStateGiven) e.random().setState(st.randomState);
         }
         e.loadBuildList();
         std::string scene = o.scene;
         if (scene.empty() && script.is_object() && script.contains("scene")) scene = sceneOf(script["scene"], o.script, e);
         if (scene.empty()) scene = e.buildList().empty() ? "Boot" : e.buildList().front();
+        if (recording) recorder.Begin(e, scene, cfg.seed);
         e.LoadSceneNow(scene);
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "%s\n", ex.what());
@@ -122,6 +153,18 @@ int WindowApp::Run(const WindowAppOptions& o) {
     if (!capture && driver && std::string(driver) == "offscreen" && !(asked && std::string(asked) == "offscreen")) {
         std::fprintf(stderr, "no usable display: the display named cannot be reached (SDL would draw off screen)\n");
         return kNoWindow;
+    }
+    if (recording) {
+        w.setRecorder(&recorder);
+        w.offerReplays([&w, &e] {
+            if (w.inspector().edits > 0) recorder.MarkEdited();
+            const std::string path = NewReplayPath();
+            const std::string why = WriteReplayFiles(path, recorder.Script(), DumpForReplay(e));
+            std::string said = why.empty() ? "Replay saved: " + path : "Replay not saved: " + why;
+            if (why.empty() && recorder.full()) said += " (recording stopped at its cap)";
+            std::fprintf(stderr, "%s\n", said.c_str());
+            w.showNotice(said);
+        });
     }
     if (o.inspector) w.inspector().visible = true;
     if (!o.select.empty()) w.inspector().select(e.Find(o.select, true));
@@ -209,6 +252,17 @@ int WindowApp::Run(const WindowAppOptions& o) {
         }
     } else {
         w.runInteractive();
+    }
+    if (!o.record.empty()) {
+        if (w.inspector().edits > 0) recorder.MarkEdited();
+        const std::string why = WriteReplayFiles(o.record, recorder.Script(), DumpForReplay(e));
+        if (!why.empty()) {
+            std::fprintf(stderr, "--record %s\n", why.c_str());
+            code = 2;
+        } else if (recorder.full()) {
+            std::fprintf(stderr, "--record %s: the recording stopped at its cap of %zu frames; the replay ends there\n",
+                         o.record.c_str(), ReplayRecorder::kMaxFrames);
+        }
     }
     e.prefs().save();
     return code;

@@ -17,6 +17,7 @@ struct WindowAppOptions {
     std::string save;        // preference store file
     std::string select;      // object selected in the inspector
     std::string dump;        // after a script: write the state dump here (as the scenario runner does)
+    std::string record;      // at exit: write a replay of the play here, its dump beside it
     uint64_t seed = 1;
     int frames = -1;         // with a screenshot: frames to run first (default 1 after a script, else 60)
     int width = 540, height = 960;

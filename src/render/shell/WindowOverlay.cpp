@@ -37,9 +37,11 @@ void WindowOverlay::layout(int w, int h, float point, float minTouch) {
     gear = {static_cast<float>(w) - s, static_cast<float>(h) - s, s, s};  // the area's corner
     pause = {gear.x, gear.y - 6 * unit_ - s, s, s};                        // right under it
     const float pw = std::max(230 * unit_, 4 * touch), rh = std::max(44 * unit_, touch);
-    panel = {static_cast<float>(w) - pw, gear.y - m - rh * 4 - 5 * m, pw, rh * 4 + 5 * m};
-    // From the top: sound, music, haptics, shapes.
-    shapesRow = {panel.x + m, panel.y + m, pw - 2 * m, rh};
+    const float rows = replayOffered ? 5.0f : 4.0f;
+    panel = {static_cast<float>(w) - pw, gear.y - m - rh * rows - (rows + 1) * m, pw, rh * rows + (rows + 1) * m};
+    // From the top: sound, music, haptics, shapes, then "Save replay" where replays are saved.
+    replayRow = replayOffered ? Rect{panel.x + m, panel.y + m, pw - 2 * m, rh} : Rect{panel.x + m, panel.y, pw - 2 * m, 0};
+    shapesRow = {panel.x + m, replayRow.yMax() + m, pw - 2 * m, rh};
     hapticsRow = {panel.x + m, shapesRow.yMax() + m, pw - 2 * m, rh};
     musicRow = {panel.x + m, hapticsRow.yMax() + m, pw - 2 * m, rh};
     soundRow = {panel.x + m, musicRow.yMax() + m, pw - 2 * m, rh};
@@ -52,6 +54,11 @@ bool WindowOverlay::press(float x, float y, Settings& st, bool& changed) {
         return true;
     }
     if (!panelOpen) return false;
+    if (replayOffered && replayRow.Contains(x, y)) {  // saved by the window before the next frame
+        replayAsked = true;
+        panelOpen = false;
+        return true;
+    }
     // Each row switches its setting.
     const std::pair<const Rect*, bool*> rows[] = {
         {&soundRow, &st.sound}, {&hapticsRow, &st.haptics}, {&musicRow, &st.music}, {&shapesRow, &st.shapes}};
@@ -102,6 +109,9 @@ void WindowOverlay::drawSettings(UiRenderer& ui, Font& font, Font& bold, const S
     row(hapticsRow, "Haptics", st.haptics);
     row(musicRow, "Music", st.music);
     row(shapesRow, "Colour-blind shapes", st.shapes);
+    if (replayOffered)
+        ui.text("Save replay", {replayRow.x + 6 * unit_, replayRow.y, replayRow.width, replayRow.height}, 14 * unit_, Color::white(),
+                TextAlignment::Left, font, false, {back});
 }
 
 void WindowOverlay::drawHint(UiRenderer& ui, Font& bold, const char* text) const {

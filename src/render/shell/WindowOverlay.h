@@ -1,9 +1,10 @@
 #pragma once
 // What the window layer draws over the game on its own: the floating joystick where the finger
 // went down, the settings control (a gear in the top-right corner opening a small panel with
-// sound, music, haptics and colour-blind shape switches), the pause control under the gear (a
-// phone has no Escape key) and the paused overlay. Sizes are in points (the layout's short side
-// / 360), so the overlay is the same share of the screen at every window size and pixel density.
+// sound, music, haptics and colour-blind shape switches, and a "Save replay" row in a window that
+// records), the pause control under the gear (a phone has no Escape key) and the paused overlay.
+// Sizes are in points (the layout's short side / 360), so the overlay is the same share of the
+// screen at every window size and pixel density.
 #include <memory>
 
 #include "platform/ui/Rect.h"
@@ -39,8 +40,10 @@ public:
     const char* resumeHint() const { return touchScreen ? "Tap to resume" : "Tap or press Esc to resume"; }
 
     bool panelOpen = false;
-    bool touchScreen = false;  // set by the platform layer when the screen is the main pointer
-    Rect gear, pause, panel, soundRow, hapticsRow, musicRow, shapesRow;
+    bool touchScreen = false;    // set by the platform layer when the screen is the main pointer
+    bool replayOffered = false;  // the panel has a "Save replay" row (a window that records)
+    bool replayAsked = false;    // that row was pressed; the window clears it
+    Rect gear, pause, panel, soundRow, hapticsRow, musicRow, shapesRow, replayRow;
 
 private:
     float unit_ = 1;  // pixels per point

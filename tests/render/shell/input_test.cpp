@@ -190,6 +190,38 @@ TEST_F(InputTest, TheSettingsControlKeepsItsPressesAndSwitchesEverySetting) {
     EXPECT_FALSE(engine->input().pointerHeld);
 }
 
+// A window that records offers "Save replay" as the panel's last row and F9: each saves once,
+// switches no setting and never reaches the game. A window that does not record has no row.
+TEST_F(InputTest, SaveReplayRowAndF9SaveAReplay) {
+    WindowOverlay& ov = window->overlay();
+    EXPECT_EQ(ov.replayRow.height, 0.0f) << "no row before replays are offered";
+    int saves = 0;
+    window->offerReplays([&] { ++saves; });
+    step();  // laid out with the row
+    auto tap = [&](Rect r) {
+        const Vec2 o = fromPlayArea(r.x + r.width / 2, r.y + r.height / 2);
+        mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(o.x), static_cast<int>(o.y));
+        mouse(SDL_MOUSEBUTTONUP, static_cast<int>(o.x), static_cast<int>(o.y));
+    };
+    tap(ov.gear);
+    step();
+    ASSERT_TRUE(ov.panelOpen);
+    ASSERT_GT(ov.replayRow.height, 0.0f);
+    EXPECT_LT(ov.replayRow.yMax(), ov.shapesRow.y) << "the last row, below the switches";
+    tap(ov.replayRow);
+    step();
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(ov.panelOpen);
+    key(SDL_KEYDOWN, SDLK_F9);
+    step();
+    EXPECT_EQ(saves, 2);
+    EXPECT_TRUE(window->settings().sound);
+    EXPECT_TRUE(window->settings().haptics);
+    EXPECT_FALSE(window->settings().shapes);
+    EXPECT_EQ(presses, 0);
+    EXPECT_FALSE(engine->input().pointerHeld);
+}
+
 TEST_F(InputTest, EscapePausesSoNoFrameRunsAndATapResumesWithoutPressing) {
     step();
     const uint64_t before = engine->frameCount();

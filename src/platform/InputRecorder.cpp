@@ -1,4 +1,4 @@
-#include "playkit/InputRecorder.h"
+#include "platform/InputRecorder.h"
 
 #include <algorithm>
 
@@ -22,25 +22,29 @@ void InputRecorder::AddSets(const Json& sets) {
 }
 
 void InputRecorder::AfterStep(Engine& e) {
-    Frame f;
     // The game reads the axes clamped to [-1, 1]; the script keeps them in that range too.
-    f.h = std::clamp(Axis(e, "Horizontal"), -1.0f, 1.0f);
-    f.v = std::clamp(Axis(e, "Vertical"), -1.0f, 1.0f);
+    const float h = std::clamp(Axis(e, "Horizontal"), -1.0f, 1.0f);
+    const float v = std::clamp(Axis(e, "Vertical"), -1.0f, 1.0f);
     const size_t pressed = e.events().count("press") - pressesBefore_;
+    ++frames_;
+    if (!frames_list_.empty() && pressed == 0 && pendingSets_.empty()) {
+        Frame& last = frames_list_.back();
+        if (last.h == h && last.v == v) {
+            ++last.count;
+            return;
+        }
+    }
+    Frame f;
+    f.h = h;
+    f.v = v;
     if (pressed > 0) {
         const std::vector<Event> all = e.events().ofKind("press");
         for (size_t i = all.size() >= pressed ? all.size() - pressed : 0; i < all.size(); ++i)
             f.presses.push_back(all[i].data.value("button", std::string()));
     }
-    f.sets = std::move(pendingSets_);
-    pendingSets_ = Json::array();
-    ++frames_;
-    if (!frames_list_.empty() && f.presses.empty() && f.sets.empty()) {
-        Frame& last = frames_list_.back();
-        if (last.h == f.h && last.v == f.v) {
-            ++last.count;
-            return;
-        }
+    if (!pendingSets_.empty()) {
+        f.sets = std::move(pendingSets_);
+        pendingSets_ = Json::array();
     }
     frames_list_.push_back(std::move(f));
 }
@@ -48,7 +52,8 @@ void InputRecorder::AfterStep(Engine& e) {
 Json InputRecorder::Steps() const {
     Json steps = Json::array();
     for (const Frame& f : frames_list_) {
-        for (const Json& set : f.sets) steps.push_back(set);
+        if (f.sets.is_array())
+            for (const Json& set : f.sets) steps.push_back(set);
         for (size_t i = 0; i + 1 < f.presses.size(); ++i) steps.push_back({{"press", f.presses[i]}});
         Json s = {{"frames", f.count}, {"axes", {{"Horizontal", f.h}, {"Vertical", f.v}}}};
         if (!f.presses.empty()) s["press"] = f.presses.back();

@@ -3,6 +3,9 @@
 // controls it pressed, read from the engine's "press" events), as scenario-runner steps: the
 // script made from them replays the same frames in `busload --scenario` without the player.
 //
+// A frame like the one before (same axes, no press, no set) only counts up, so a steady frame
+// makes no allocation.
+//
 //   before the player's step: rec.BeforeStep(e);   after it: rec.AfterStep(e);
 //   Json script = {{"scene", 0}, {"seed", seed}, {"prefs", ...}, {"steps", rec.Steps()}};
 #include <cstdint>
@@ -29,7 +32,7 @@ public:
 
 private:
     struct Frame {
-        Json sets = Json::array();
+        Json sets;  // null, or the "set" steps made before the frame
         std::vector<std::string> presses;
         float h = 0, v = 0;
         int64_t count = 1;
