@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "bus/CollectRiders.h"
 #include "economy/Banana.h"
@@ -36,7 +37,19 @@ ScenarioHooks Autopilot::hooks() {
     return h;
 }
 
+Autopilot::Settings Autopilot::WithProfile(Settings s, const PlayerProfile& p) {
+    s.lookAhead = p.lookAhead;
+    s.rivalClearance = p.rivalClearance;
+    s.washAtChasers = p.washAtChasers > 0 ? p.washAtChasers : std::numeric_limits<int>::max();
+    if (!p.planPassengers) s.candidates = 1;
+    s.nearestRing = !p.planRings;
+    s.buyUpgrades = s.buyUpgrades && p.buyUpgrades;
+    s.upgradesPerLevel = p.upgradesPerLevel;
+    return s;
+}
+
 void Autopilot::setStick(Engine& e, float h, float v) {
+    if (h == 0 && v == 0) model_.Idle();  // standing still: the next heading is reacted to afresh
     e.input().axisOverride["Horizontal"] = h;
     e.input().axisOverride["Vertical"] = v;
 }
@@ -183,7 +196,7 @@ void Autopilot::drive(Engine& e, GameObject* bus, CollectRiders& riders) {
         }
     }
     if (deliver) {
-        GameObject* ring = chooseRing(e, riders);
+        GameObject* ring = chooseRing(e, riders, pos);
         if (!ring) {
             setStick(e, 0, 0);
             return;

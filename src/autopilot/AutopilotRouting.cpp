@@ -114,9 +114,10 @@ bool Autopilot::choosePassenger(Engine& e, Vec3 from) {
     return true;
 }
 
-GameObject* Autopilot::chooseRing(Engine& e, const CollectRiders& riders) const {
+GameObject* Autopilot::chooseRing(Engine& e, const CollectRiders& riders, Vec3 from) const {
     GameObject* best = nullptr;
     int bestCount = 0;
+    float bestDistance = 0;
     for (GameObject* o : e.FindGameObjectsWithTag("DropOff")) {
         DropOffRing* ring = o->GetComponent<DropOffRing>();
         Color c;
@@ -124,7 +125,14 @@ GameObject* Autopilot::chooseRing(Engine& e, const CollectRiders& riders) const 
         int n = 0;
         for (int i = 1; i <= riders.Collected && static_cast<size_t>(i) < riders.PickedUpColor.size(); ++i)
             if (ColorEquals(riders.PickedUpColor[static_cast<size_t>(i)], c)) ++n;
-        if (n > bestCount) {
+        if (s_.nearestRing) {
+            const float d = FlatDistance(from, o->position());
+            if (n > 0 && (!best || d < bestDistance)) {
+                best = o;
+                bestCount = n;
+                bestDistance = d;
+            }
+        } else if (n > bestCount) {
             best = o;
             bestCount = n;
         }

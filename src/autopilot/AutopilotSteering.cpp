@@ -31,6 +31,7 @@ using namespace pilot;
 
 void Autopilot::steerTo(Engine& e, Vec3 from, Vec3 to) {
     const double now = e.timeExact();
+    lapse_ = model_.Lapse(now);
     Vec3 aim = to;
     NavPath path;
     if (Navigation::Of(e).CalculatePath(from, to, path) && path.corners.size() > 1) {
@@ -75,6 +76,12 @@ void Autopilot::steerTo(Engine& e, Vec3 from, Vec3 to) {
     if (now < backOffUntil_) dir = backOffDir_;
     if (CollectRiders* riders = bus_ ? bus_->GetComponent<CollectRiders>() : nullptr)
         dir = avoidRivals(e, from, dir, riders->Collected);
+    // The hand follows the eye late and unsteadily, as the player model says.
+    if (!model_.Stick(now, dir, dir)) {
+        e.input().axisOverride["Horizontal"] = 0;
+        e.input().axisOverride["Vertical"] = 0;
+        return;
+    }
     // Keep both axes off centre so the body turns toward the motion too.
     float h = dir.x, v = dir.z;
     if (h == 0) h = 1e-3f;
@@ -138,7 +145,7 @@ Vec3 Autopilot::avoidObstacles(Engine& e, Vec3 from, Vec3 dir) const {
     for (PoliceShooter* officer : e.FindObjectsOfType<PoliceShooter>())
         if (!officer->Dead && !(officer->inDest && officer->CanDie))
             obstacles.push_back({officer->gameObject()->position(), kPersonClearance});
-    if (!s_.reckless) {
+    if (!s_.reckless && !lapse_) {
         for (GameObject* t : StandingTrees(e)) obstacles.push_back({t->position(), kTreeClearance});
         // People on foot: striking a walker is an offence, and so is a burst of the chaser the
         // officers came out of. A walker is where it is and where it walks to next.
