@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "autopilot/Autopilot.h"
+#include "autopilot/PlayerModel.h"
 #include "platform/Engine.h"
 #include "platform/Scenario.h"
 
@@ -33,11 +34,11 @@ struct Print {
     int64_t frames = 0;
 };
 
-Print PlayAndHash(const Autopilot::Settings& s, const Json& prefs, uint64_t seed) {
+Print PlayAndHash(const Autopilot::Settings& s, const Json& prefs, uint64_t seed, const PlayerProfile* profile = nullptr) {
     Json script = {{"scene", 0}, {"seed", seed}, {"frameTime", 1.0 / 60.0}};
     if (!prefs.is_null()) script["prefs"] = prefs;
     script["steps"] = Json::array({{{"until", "GameManager.LevelPassed"}, {"maxFrames", 60 * 60 * 6}}, {{"frames", 150}}});
-    Autopilot pilot(s);
+    Autopilot pilot = profile ? Autopilot(Autopilot::WithProfile(s, *profile), PlayerModel(*profile, seed)) : Autopilot(s);
     Fnv stick;
     ScenarioHooks h;
     h.beforeFrame = [&](Engine& e) {
@@ -55,16 +56,22 @@ Print PlayAndHash(const Autopilot::Settings& s, const Json& prefs, uint64_t seed
 }
 
 TEST(AutopilotFingerprint, ExpertPlaysAsRecorded) {
+    // The shipped expert profile must play exactly as the driver without a profile.
+    const std::vector<PlayerProfile> shipped = LoadPlayerProfiles("tools/balance/profiles.json");
+    const PlayerProfile& expert = FindPlayerProfile(shipped, "expert", "tools/balance/profiles.json");
     struct Case {
         const char* name;
         bool reckless, buy;
         int level;
         uint64_t seed;
+        bool profiled;
         Print want;
     };
     const Case cases[] = {
-        {"level 1, careful", false, false, 1, 1, {12479985549700730808ull, 9239979054975599710ull, 804}},
-        {"level 3, reckless, shopping", true, true, 3, 5, {3468895067658851000ull, 10846683272322995407ull, 21750}},
+        {"level 1, careful", false, false, 1, 1, false, {12479985549700730808ull, 9239979054975599710ull, 804}},
+        {"level 3, reckless, shopping", true, true, 3, 5, false, {3468895067658851000ull, 10846683272322995407ull, 21750}},
+        {"level 1, the expert profile", false, false, 1, 1, true, {12479985549700730808ull, 9239979054975599710ull, 804}},
+        {"level 3, the expert profile, reckless", true, true, 3, 5, true, {3468895067658851000ull, 10846683272322995407ull, 21750}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,7 +81,7 @@ TEST(AutopilotFingerprint, ExpertPlaysAsRecorded) {
         Json prefs;
         if (c.level > 1)
             prefs = {{"ints", {{"Progress", c.level}, {"WorldProgress", 1}, {"SubProgress", c.level}}}, {"floats", {{"Cash", 600.0f}}}};
-        const Print p = PlayAndHash(s, prefs, c.seed);
+        const Print p = PlayAndHash(s, prefs, c.seed, c.profiled ? &expert : nullptr);
         std::printf("%s: stick %llu state %llu frames %lld\n", c.name, static_cast<unsigned long long>(p.stick),
                     static_cast<unsigned long long>(p.state), static_cast<long long>(p.frames));
         EXPECT_EQ(p.stick, c.want.stick) << "the stick differs in some frame";
