@@ -20,6 +20,7 @@
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Scenario.h"
+#include "autopilot/PlayerModel.h"
 
 namespace bl {
 
@@ -64,6 +65,9 @@ public:
         bool collectMissions = true;
         bool buyUpgrades = false;
         int upgradesPerLevel = 1;
+        // Rings: false takes the ring of the colour it carries most; true the nearest ring of any
+        // colour it carries.
+        bool nearestRing = false;
     };
 
     // What the run came to, filled while it plays.
@@ -86,6 +90,12 @@ public:
 
     Autopilot() : Autopilot(Settings{}) {}
     explicit Autopilot(Settings s) : s_(s) {}
+    // A driver that plays as `model` says: see WithProfile for the settings to go with it.
+    Autopilot(Settings s, PlayerModel model) : s_(s), model_(std::move(model)) {}
+
+    // The settings a profile chooses (look-ahead, rivals, car wash, how passengers and rings are
+    // chosen, upgrades), on top of `s`; upgrades are bought only when both `s` and the profile say so.
+    static Settings WithProfile(Settings s, const PlayerProfile& p);
 
     // Rival buses: a clash empties the bus when the rival carries more (or as many, when the bus
     // carries anything). Bends the heading `dir` away from every such rival nearer than
@@ -116,7 +126,7 @@ private:
     void resetLevel(Engine& e, GameObject* bus);
     void drive(Engine& e, GameObject* bus, CollectRiders& riders);
     bool choosePassenger(Engine& e, Vec3 from);
-    GameObject* chooseRing(Engine& e, const CollectRiders& riders) const;
+    GameObject* chooseRing(Engine& e, const CollectRiders& riders, Vec3 from) const;
     void steerTo(Engine& e, Vec3 from, Vec3 to);
     void noteGoal(const char* what, const GameObject* at);
     void setStick(Engine& e, float h, float v);
@@ -128,6 +138,8 @@ private:
     void record(Engine& e);
 
     Settings s_;
+    PlayerModel model_;
+    bool lapse_ = false;  // attention lapses this frame: trees and people are not steered round
     Summary sum_;
     Ref<GameObject> bus_;
     Ref<GameObject> target_;

@@ -96,7 +96,7 @@ TEST_F(BalanceCampaign, WritesEveryLevelOfEverySeedAsCsvAndJson) {
         "seed", "level", "try", "result", "game_time", "deliveries", "target", "cash_start", "cash_end",
         "upgrades_bought", "bought", "offences", "stars", "chasers_spawned", "clashes", "passengers_lost_in_clashes",
         "rival_deliveries", "bananas", "mission_rewards", "next_price_capacity", "next_price_speed",
-        "next_price_earnings", "bus_x", "bus_y", "bus_z", "frames", "replay"};
+        "next_price_earnings", "bus_x", "bus_y", "bus_z", "frames", "replay", "profile"};
     EXPECT_EQ(SplitCsv(line), columns);
     std::vector<std::vector<std::string>> rows;
     while (std::getline(csv, line))
@@ -109,6 +109,7 @@ TEST_F(BalanceCampaign, WritesEveryLevelOfEverySeedAsCsvAndJson) {
         EXPECT_EQ(rows[i][0], std::to_string(i / 2 + 1));  // seed
         EXPECT_EQ(rows[i][1], std::to_string(i % 2 + 1));  // level
         EXPECT_EQ(rows[i][3], "won");
+        EXPECT_EQ(rows[i].back(), "expert") << "the expert plays unless told otherwise";
         EXPECT_EQ(json[i]["result"], "won");
         // A ring visit lets out every passenger of its colour, so the winning one can pass the target.
         EXPECT_GE(json[i]["deliveries"].get<int>(), 4);
@@ -172,6 +173,8 @@ TEST_F(BalanceCampaign, ReportDrawsItsPictures) {
               0)
         << ReadAll(dir / "report.log");
     const std::string page = ReadAll(report / "index.html");
+    EXPECT_NE(page.find("<h2 id='findings'>Findings</h2>"), std::string::npos) << "the findings open the report";
+    EXPECT_NE(page.find("(<a href='#"), std::string::npos) << "a finding links to what shows it";
     for (const char* png : {"time_to_win.png", "deliveries_per_minute.png", "cash.png", "losses.png", "stars.png",
                             "rival_share.png"}) {
         EXPECT_GT(fs::file_size(report / png), 1000u) << png;

@@ -148,7 +148,9 @@ TryRow PlayTry(const CampaignOptions& o, int level, int attempt, const Json& fir
     settings.maxRetries = 0;  // the campaign retries with a fresh run
     settings.buyUpgrades = o.buyUpgrades;
     settings.collectMissions = o.collectMissions;
-    Autopilot pilot(settings);
+    // The player model draws from a generator of its own, seeded from the try's seed.
+    Autopilot pilot(Autopilot::WithProfile(settings, o.profile), PlayerModel(o.profile, seed));
+    row.profile = o.profile.name;
     InputRecorder rec;
     ProgressClock clock;
     Tally tally;

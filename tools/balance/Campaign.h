@@ -12,6 +12,7 @@
 
 #include "balance/Economy.h"
 #include "balance/Results.h"
+#include "autopilot/PlayerModel.h"
 
 namespace bl {
 
@@ -27,6 +28,7 @@ struct CampaignOptions {
     EconomyOverride economy;
     bool buyUpgrades = true;     // the autopilot's spending policies
     bool collectMissions = true;
+    PlayerProfile profile;       // how the autopilot plays (the default is the expert)
     std::string busloadPath;     // the game's executable, for the replay commands
 };
 

@@ -215,7 +215,9 @@ int RunSeeds(const CampaignOptions& o, const DriverOptions& d, const char* argv0
                        {"jobs", jobs},
                        {"cores", cores},
                        {"wall_seconds", elapsed()},
-                       {"failed_seeds", failed}};
+                       {"failed_seeds", failed},
+                       {"profile", o.profile.name},
+                       {"profile_who", o.profile.who}};
     std::ofstream json(out / "results.json", std::ios::trunc);
     json << Json{{"meta", meta}, {"rows", rows}}.dump(1) << "\n";
     std::printf("balance: %llu seeds x %d levels in %s on %d jobs (%u cores); %s\n", static_cast<unsigned long long>(seeds),

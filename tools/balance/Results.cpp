@@ -9,7 +9,7 @@ const std::vector<std::string>& CsvColumns() {
         "seed", "level", "try", "result", "game_time", "deliveries", "target", "cash_start", "cash_end",
         "upgrades_bought", "bought", "offences", "stars", "chasers_spawned", "clashes", "passengers_lost_in_clashes",
         "rival_deliveries", "bananas", "mission_rewards", "next_price_capacity", "next_price_speed",
-        "next_price_earnings", "bus_x", "bus_y", "bus_z", "frames", "replay"};
+        "next_price_earnings", "bus_x", "bus_y", "bus_z", "frames", "replay", "profile"};
     return cols;
 }
 
@@ -47,7 +47,7 @@ std::string CsvLine(const TryRow& r) {
                                         std::to_string(r.rivalDeliveries), std::to_string(r.bananas),
                                         std::to_string(r.missionRewards), Num(r.nextPriceCapacity, 2),
                                         Num(r.nextPriceSpeed, 2), Num(r.nextPriceEarnings, 2), Num(r.busX, 4),
-                                        Num(r.busY, 4), Num(r.busZ, 4), std::to_string(r.frames), r.replay};
+                                        Num(r.busY, 4), Num(r.busZ, 4), std::to_string(r.frames), r.replay, r.profile};
     std::string s;
     for (size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + Field(v[i]);
     return s;
@@ -78,7 +78,8 @@ Json RowJson(const TryRow& r) {
                 {"next_price_earnings", r.nextPriceEarnings},
                 {"bus", {r.busX, r.busY, r.busZ}},
                 {"frames", r.frames},
-                {"replay", r.replay}};
+                {"replay", r.replay},
+                {"profile", r.profile}};
 }
 
 }  // namespace bl

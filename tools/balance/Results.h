@@ -32,6 +32,7 @@ struct TryRow {
     double busX = 0, busY = 0, busZ = 0;  // the bus when the try ended
     int64_t frames = 0;
     std::string replay;        // for a try not won: the command that replays it
+    std::string profile;       // the player profile that played it
 };
 
 const std::vector<std::string>& CsvColumns();

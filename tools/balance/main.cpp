@@ -9,10 +9,13 @@
 // (game time without a pick-up or delivery, default 120), --max-minutes M (game time per try,
 // default 20), --economy FILE (an economy override), --no-upgrades, --no-missions, --scene FILE
 // (play that scene instead of the boot scene's routing), --busload PATH (the game, for replay
-// commands). Results: DIR/results.csv and DIR/results.json. Exit code 0 when every seed ran
+// commands), --profile NAME (the player profile that plays, default expert; for run a list
+// NAME,NAME,... plays each into DIR/NAME), --profiles FILE (the profiles, default
+// tools/balance/profiles.json of the source tree). Results: DIR/results.csv and DIR/results.json. Exit code 0 when every seed ran
 // (whatever it won), 1 when a seed's process failed, 2 for a bad command line or economy file.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +27,7 @@
 #include "balance/Campaign.h"
 #include "balance/Driver.h"
 #include "balance/Results.h"
+#include "autopilot/PlayerModel.h"
 #include "platform/JsonRead.h"
 
 namespace {
@@ -34,7 +38,8 @@ const char* kUsage =
     "usage: balance run --seeds A-B|N [--jobs J] [--hang-minutes M] --out DIR [options]\n"
     "       balance play --seed S --out DIR [options]\n"
     "options: --from L --to L --retries R --stall SECONDS --max-minutes M --economy FILE\n"
-    "         --no-upgrades --no-missions --scene FILE --busload PATH\n";
+    "         --no-upgrades --no-missions --scene FILE --busload PATH\n"
+    "         --profile NAME[,NAME...] --profiles FILE\n";
 
 std::string DefaultBusload(const char* argv0) {
     std::error_code ec;
@@ -42,6 +47,30 @@ std::string DefaultBusload(const char* argv0) {
     if (ec) self = fs::absolute(argv0);
     // build/<preset>/tools/balance/balance -> build/<preset>/src/app/busload
     return (self.parent_path().parent_path().parent_path() / "src" / "app" / "busload").lexically_normal().string();
+}
+
+// The profiles shipped with the tool, in the source tree beside it:
+// build/<preset>/tools/balance/balance -> tools/balance/profiles.json.
+std::string DefaultProfiles(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) self = fs::absolute(argv0);
+    return (self.parent_path().parent_path().parent_path().parent_path().parent_path() / "tools" / "balance" /
+            "profiles.json")
+        .lexically_normal()
+        .string();
+}
+
+std::vector<std::string> SplitNames(const std::string& v) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (true) {
+        const size_t comma = v.find(',', at);
+        out.push_back(v.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return out;
 }
 
 // The results folder: made now (with its parents), and refused with exit 2 when it cannot be
@@ -77,6 +106,9 @@ int main(int argc, char** argv) {
     bl::DriverOptions d;
     o.busloadPath = DefaultBusload(argv[0]);
     bool seedGiven = false;
+    std::vector<std::string> profileNames;
+    std::string profilesFile;
+    std::vector<bl::PlayerProfile> profiles;
     try {
         for (int i = 2; i < argc; ++i) {
             const std::string a = argv[i];
@@ -132,6 +164,17 @@ int main(int argc, char** argv) {
                 if (!fs::is_regular_file(v, ec)) throw std::runtime_error(a + ": " + v + " is not a scene file");
             } else if (a == "--busload") {
                 o.busloadPath = v;
+            } else if (a == "--profile") {
+                profileNames = SplitNames(v);
+                if (!run && profileNames.size() != 1)
+                    throw std::runtime_error(a + ": " + v + ": play takes one profile (run takes several)");
+                for (const std::string& n : profileNames)
+                    for (const std::string& m : profileNames)
+                        if (&n != &m && n == m) throw std::runtime_error(a + ": " + n + " is named twice");
+                passOn = false;
+            } else if (a == "--profiles") {
+                profilesFile = v;
+                passOn = false;
             } else {
                 throw std::runtime_error("unknown option " + a);
             }
@@ -144,6 +187,15 @@ int main(int argc, char** argv) {
         if (o.to < o.from) throw std::runtime_error("--to " + std::to_string(o.to) + " is below --from " + std::to_string(o.from));
         if (!run && !seedGiven) throw std::runtime_error("--seed S is needed");
         if (run && d.lastSeed == 0) throw std::runtime_error("--seeds A-B is needed");
+        if (!profileNames.empty() || !profilesFile.empty()) {
+            if (profilesFile.empty()) profilesFile = DefaultProfiles(argv[0]);
+            const std::vector<bl::PlayerProfile> all = bl::LoadPlayerProfiles(profilesFile);
+            if (profileNames.empty()) profileNames = {"expert"};
+            for (const std::string& n : profileNames) profiles.push_back(bl::FindPlayerProfile(all, n, profilesFile));
+            o.profile = profiles.front();
+            d.passOn.push_back("--profiles");
+            d.passOn.push_back(fs::absolute(profilesFile).string());
+        }
         PrepareOutDir(o.outDir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "balance: %s\n%s", e.what(), kUsage);
@@ -152,7 +204,22 @@ int main(int argc, char** argv) {
 
     if (run) {
         try {
-            return bl::RunSeeds(o, d, argv[0]);
+            if (profiles.size() <= 1) {
+                if (!profiles.empty()) d.passOn.insert(d.passOn.end(), {"--profile", profiles.front().name});
+                return bl::RunSeeds(o, d, argv[0]);
+            }
+            // Several profiles: each plays the same seeds into a folder of its own.
+            int rc = 0;
+            for (const bl::PlayerProfile& p : profiles) {
+                bl::CampaignOptions po = o;
+                bl::DriverOptions pd = d;
+                po.profile = p;
+                po.outDir = (fs::path(o.outDir) / p.name).string();
+                pd.passOn.insert(pd.passOn.end(), {"--profile", p.name});
+                std::printf("balance: profile %s\n", p.name.c_str());
+                rc = std::max(rc, bl::RunSeeds(po, pd, argv[0]));
+            }
+            return rc;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "balance: %s\n", e.what());
             return 1;

@@ -271,12 +271,19 @@ def report(args):
                f"{'collected' if meta['collect_missions'] else 'left'}; economy "
                f"{'as in the content' if not meta.get('economy') else html.escape(json.dumps(meta['economy']['values']))}. "
                f"Played in {meta['wall_seconds'] / 60:.1f} minutes with {meta['jobs']} processes on {meta['cores']} cores.</p>")
+    # The findings come first, each linked to the section that shows it.
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import findings
+    found = findings.findings(rows)
+    items = "".join(f"<li>{html.escape(f['text'])} (<a href='#{findings.SHOWN_IN[f['rule']]}'>see</a>)</li>"
+                    for f in found)
     body = [f"<html><head><meta charset='utf-8'><title>{html.escape(args.title)}</title>{STYLE}</head><body>",
             f"<h1>{html.escape(args.title)}</h1>", run,
             f"<p>{len(seeds)} seeds, {len(rows)} tries: {summary}.</p>",
-            "<h2>Per level</h2>", level_table(rows)]
+            "<h2 id='findings'>Findings</h2>", f"<ul>{items}</ul>" if items else "<p>None.</p>",
+            "<h2 id='per-level'>Per level</h2>", level_table(rows)]
     for title, png in pics:
-        body.append(f"<h2>{title}</h2><img src='{png}' alt='{title}'>")
+        body.append(f"<h2 id='{os.path.splitext(png)[0]}'>{title}</h2><img src='{png}' alt='{title}'>")
     body += ["<h2>Tries not won</h2>", failure_table(rows), "</body></html>"]
     with open(os.path.join(args.out, "index.html"), "w") as f:
         f.write("\n".join(body) + "\n")

@@ -9,7 +9,7 @@
 // and the level is given up. A hang is a frame that does not end: a watchdog prints the level
 // and stops the process. Exit code: 0 when every level was won, 1 otherwise.
 //
-//   soak [--levels N] [--from N] [--seed S] [--stall SECONDS] [--max-minutes M]
+//   soak [--levels N] [--from N] [--seed S] [--stall SECONDS] [--max-minutes M] [--profile NAME]
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +27,7 @@
 #endif
 
 #include "autopilot/Autopilot.h"
+#include "playkit/ProfileChoice.h"
 #include "level/GameManager.h"
 #include "platform/Engine.h"
 #include "platform/JsonRead.h"
@@ -42,6 +43,7 @@ struct Options {
     int levels = 100;
     int from = 0;
     uint64_t seed = 1;
+    bl::ProfileChoice profile;  // the expert unless --profile
     double stallSeconds = 120;
     int maxMinutes = 15;  // game time per level
     int hangSeconds = 120;  // wall time a single frame may take before the watchdog stops all
@@ -114,10 +116,14 @@ bool ParseArgs(int argc, char** argv, Options& o) {
             else if (a == "--stall") o.stallSeconds = static_cast<double>(bl::ParseWhole(v, "--stall", 5, 3600));
             else if (a == "--max-minutes") o.maxMinutes = static_cast<int>(bl::ParseWhole(v, "--max-minutes", 1, 600));
             else if (a == "--hang") o.hangSeconds = static_cast<int>(bl::ParseWhole(v, "--hang", 5, 3600));
+            else if (a == "--profile") o.profile.name = v;
+            else if (a == "--profiles") o.profile.file = v;
             else throw std::runtime_error("unknown option " + a);
         }
+        o.profile.Load(BUSLOAD_ASSETS_DIR "/../tools/balance/profiles.json");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "soak: %s\nusage: soak [--levels N] [--from N] [--seed S] [--stall SECONDS] [--max-minutes M] [--hang SECONDS]\n",
+        std::fprintf(stderr, "soak: %s\nusage: soak [--levels N] [--from N] [--seed S] [--stall SECONDS] [--max-minutes M] [--hang SECONDS]\n"
+                     "            [--profile NAME] [--profiles FILE]\n",
                      e.what());
         return false;
     }
@@ -147,7 +153,7 @@ int main(int argc, char** argv) {
         script["steps"] = bl::Json::array({{{"until", "GameManager.LevelPassed"}, {"maxFrames", 60 * 60 * o.maxMinutes}},
                                             {{"frames", 150}}});
 
-        bl::Autopilot pilot;
+        bl::Autopilot pilot = o.profile.Pilot({}, seed);
         bl::ScenarioHooks hooks = pilot.hooks();
         const auto step = hooks.beforeFrame;
         bl::ProgressClock clock;

@@ -1,4 +1,4 @@
-// winrate [--from L] [--to L] [--clearance UNITS] SEED...: for each seed, the autopilot plays from a
+// winrate [--from L] [--to L] [--clearance UNITS] [--profile NAME] SEED...: for each seed, the autopilot plays from a
 // save at level `from` (default 3) through level `to` (default 8) on the real content, one level
 // after the other as a player would (win, next), and prints one line per level and seed:
 //   seed 4 level 5: won, 60 deliveries, 88.2 s, attempt 1, 3 clashes, 0 passengers lost
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "autopilot/Autopilot.h"
+#include "playkit/ProfileChoice.h"
 #include "bus/CollectRiders.h"
 #include "rivals/AiPlayerController.h"
 #include "level/GameManager.h"
@@ -36,15 +37,24 @@ int main(int argc, char** argv) {
     int from = 3, to = 8;
     float clearance = -1;  // the autopilot's rival clearance; < 0: its default
     std::vector<uint64_t> seeds;
+    bl::ProfileChoice profile;  // the expert unless --profile
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--from" && i + 1 < argc) from = std::atoi(argv[++i]);
         else if (a == "--to" && i + 1 < argc) to = std::atoi(argv[++i]);
         else if (a == "--clearance" && i + 1 < argc) clearance = static_cast<float>(std::atof(argv[++i]));
+        else if (a == "--profile" && i + 1 < argc) profile.name = argv[++i];
+        else if (a == "--profiles" && i + 1 < argc) profile.file = argv[++i];
         else seeds.push_back(std::strtoull(argv[i], nullptr, 10));
     }
     if (seeds.empty() || from < 1 || to < from) {
-        std::fprintf(stderr, "usage: winrate [--from L] [--to L] [--clearance UNITS] SEED...\n");
+        std::fprintf(stderr, "usage: winrate [--from L] [--to L] [--clearance UNITS] [--profile NAME] [--profiles FILE] SEED...\n");
+        return 2;
+    }
+    try {
+        profile.Load(BUSLOAD_ASSETS_DIR "/../tools/balance/profiles.json");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "winrate: %s\n", e.what());
         return 2;
     }
     std::map<int, std::vector<LevelResult>> byLevel;
@@ -58,7 +68,7 @@ int main(int argc, char** argv) {
             steps.push_back({{"frames", 360}});  // the hook taps "next" once the win panel shows
         }
         script["steps"] = steps;
-        bl::Autopilot pilot;
+        bl::Autopilot pilot = profile.Pilot({}, seed);
         if (clearance >= 0) pilot.settings().rivalClearance = clearance;
         std::map<int, LevelResult> mine;
         double tapAt = -1;
