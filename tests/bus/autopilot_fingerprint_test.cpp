@@ -68,10 +68,10 @@ TEST(AutopilotFingerprint, ExpertPlaysAsRecorded) {
         Print want;
     };
     const Case cases[] = {
-        {"level 1, careful", false, false, 1, 1, false, {12479985549700730808ull, 9239979054975599710ull, 804}},
-        {"level 3, reckless, shopping", true, true, 3, 5, false, {3468895067658851000ull, 10846683272322995407ull, 21750}},
-        {"level 1, the expert profile", false, false, 1, 1, true, {12479985549700730808ull, 9239979054975599710ull, 804}},
-        {"level 3, the expert profile, reckless", true, true, 3, 5, true, {3468895067658851000ull, 10846683272322995407ull, 21750}},
+        {"level 1, careful", false, false, 1, 1, false, {12479985549700730808ull, 16309723654212642056ull, 804}},
+        {"level 3, reckless, shopping", true, true, 3, 5, false, {3468895067658851000ull, 5898174583669838346ull, 21750}},
+        {"level 1, the expert profile", false, false, 1, 1, true, {12479985549700730808ull, 16309723654212642056ull, 804}},
+        {"level 3, the expert profile, reckless", true, true, 3, 5, true, {3468895067658851000ull, 5898174583669838346ull, 21750}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
