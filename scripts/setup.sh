@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake g++ ninja-build pkg-config libgtest-dev googletest libgmock-dev libbenchmark-dev
       libbullet-dev librecast-dev libsdl2-dev nlohmann-json3-dev libstb-dev libglm-dev
       libgl-dev libegl-dev libgles-dev xvfb xauth mesa-utils fonts-dejavu-core libimgui-dev
-      python3-matplotlib)
+      python3-matplotlib libxtst6)
 # `setup.sh web`: also what the web build and its browser test need.
 if [ "${1:-}" = web ]; then
   pkgs+=(emscripten chromium python3-websocket curl xz-utils ca-certificates brotli)
