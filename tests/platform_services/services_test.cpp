@@ -1,5 +1,6 @@
 // Haptics, the publisher SDK seam, text resources, resources named by scene files (with errors
 // that name the file, object, field and asset) and the events these services leave in the dump.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -272,7 +273,6 @@ TEST(SceneResources, BrokenAssetsNameTheSceneObjectFieldAndFile) {
 // notice; the dump lists them with their frames.
 TEST(ScenarioDump, ShowsHapticSoundAndSdkEvents) {
     TempDir dir;
-    ::setenv("BUSLOAD_DATA_DIR", (dir.str() + "/data").c_str(), 1);
     dir.write("build.json", R"({"scenes": ["scenes/S.json"]})");
     dir.write("scenes/S.json", R"({"objects": [
       {"name": "Boot", "components": [{"type": "ServiceProbe"},
@@ -283,8 +283,14 @@ TEST(ScenarioDump, ShowsHapticSoundAndSdkEvents) {
     ]})");
     Json script = Json::parse(R"({"scene": 0, "sdk": {"afterFrames": 2}, "steps": [
         {"press": "Go"}, {"frames": 3}, {"press": "Go"}, {"frames": 1}]})");
-    ScenarioResult r = RunScenario(script, dir.str());
+    // Kept in memory, the store leaves no analytics log in the data folder either.
+    ::setenv("BUSLOAD_DATA_DIR", (dir.str() + "/home").c_str(), 1);
+    ASSERT_TRUE(RunScenario(script, dir.str()).ok);
     ::unsetenv("BUSLOAD_DATA_DIR");
+    EXPECT_FALSE(std::filesystem::exists(dir.str() + "/home/analytics.jsonl")) << "a run without a store file logs nothing";
+    // With a store file, the log is written beside it.
+    script["save"] = dir.str() + "/data/prefs.json";
+    ScenarioResult r = RunScenario(script, dir.str());
     ASSERT_TRUE(r.ok) << r.error;
     std::vector<std::pair<std::string, Json>> seen;
     for (const Json& e : r.dump["events"])

@@ -8,7 +8,17 @@
 
 namespace bl {
 
-LocalSdk::LocalSdk(Engine& engine) : engine_(engine), logPath_(PrefsStore::DefaultDataDir() + "/analytics.jsonl") {}
+LocalSdk::LocalSdk(Engine& engine) : engine_(engine) {}
+
+std::string LocalSdk::logPath() const {
+    if (logPathSet_) return logPath_;
+    // Beside the store's file: a run that keeps the store in memory (a script, the autoplay
+    // without a save) is not the player's, and leaves no log in the player's folder either.
+    const std::string& store = engine_.prefs().path();
+    if (store.empty()) return {};
+    const std::filesystem::path dir = std::filesystem::path(store).parent_path();
+    return (dir.empty() ? std::filesystem::path("analytics.jsonl") : dir / "analytics.jsonl").string();
+}
 
 void LocalSdk::AddReadyListener(std::function<void()> listener) {
     if (listener) listeners_.push_back(std::move(listener));
@@ -59,16 +69,17 @@ void LocalSdk::notify(const char* event, int64_t level) {
     }
     Json line{{"event", event}, {"level", level}, {"frame", engine_.frameCount()}, {"time", engine_.timeExact()}};
     engine_.record("sdk", Json{{"event", event}, {"level", level}});
-    if (logPath_.empty()) return;
+    const std::string path = logPath();
+    if (path.empty()) return;
     std::error_code ec;
-    std::filesystem::path p(logPath_);
+    std::filesystem::path p(path);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    std::ofstream out(logPath_, std::ios::app);
+    std::ofstream out(path, std::ios::app);
     if (out) out << line.dump() << '\n';
     out.flush();
     if (!out && !logFailed_) {
         logFailed_ = true;  // reported once; the notices are still recorded as events
-        engine_.log().error("analytics log " + logPath_ + " cannot be written");
+        engine_.log().error("analytics log " + path + " cannot be written");
     }
 }
 

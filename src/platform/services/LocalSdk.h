@@ -36,9 +36,13 @@ public:
 
     // readyAfterFrames (ISdk): frames after the initialising frame until ready (0: at once,
     // inside Initialize; negative: never).
-    // The analytics log: <user data directory>/analytics.jsonl unless set.
-    void setLogPath(std::string path) { logPath_ = std::move(path); }
-    const std::string& logPath() const { return logPath_; }
+    // The analytics log: analytics.jsonl beside the preference store's file, none while the
+    // store is kept in memory; setLogPath sets it ("" for none).
+    void setLogPath(std::string path) {
+        logPath_ = std::move(path);
+        logPathSet_ = true;
+    }
+    std::string logPath() const;
 
     bool initialized() const { return initialized_; }
     bool ready() const { return ready_; }
@@ -54,6 +58,7 @@ private:
 
     Engine& engine_;
     std::string logPath_;
+    bool logPathSet_ = false;
     std::vector<std::function<void()>> listeners_;
     size_t called_ = 0;  // listeners already called
     bool initialized_ = false;
